@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/InternalMessages.h"
+#include "core/Preferences.h"
+#include "net/InternalPages.h"
 #include "net/SniffContent.h"
 #include "net/UrlErrors.h"
 #include "net/UrlPageContent.h"
@@ -23,6 +25,7 @@
 #include "tests/net/NetFixture.h"
 #include "tests/net/UrlLoadFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 
 using namespace net_test;
@@ -583,4 +586,133 @@ TEST_F(UrlLoadTest, ServerPushReplacesTheImagePartByPart) {
     }
     EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
     EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
+}
+
+// The program's own pages, built from the registry, the preferences, the
+// plug-in folder and the windows' history.
+class InternalPagesTest : public UrlLoadTest {
+protected:
+    void SetUp() override {
+        UrlLoadTest::SetUp();
+        std::string plugins = std::string("Z:") + ZINTU_TEST_PLUGIN_DIR;
+        for (char& c : plugins)
+            if (c == '/') c = '\\';
+        pluginDir_ = plugins;
+        std::string ini = dir_.File("zintu-test.ini");
+        testing_support::WriteWholeFile(ini, "[USER PREFS]\r\nZINTU DIRECTORY=" + dir_.File("user") +
+                                                 "\r\nPLUGIN PATH=C:\\nowhere;" + plugins +
+                                                 "\r\nMAX GLOBAL HISTORY LINES=" + historyLines_ + "\r\n");
+        prefs_ = std::make_unique<Preferences>(ini.c_str());
+        prefs_->LoadAll();
+        g_preferences = prefs_.get();
+    }
+    void TearDown() override {
+        g_preferences = nullptr;
+        SetGlobalHistorySource(nullptr);
+        prefs_.reset();
+        UrlLoadTest::TearDown();
+    }
+    std::string Page(const char* name) {
+        UrlHandle h = Load(name);
+        EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded) << name;
+        EXPECT_EQ(h->GetContentKind(), kKindHtml) << name;
+        return Content(h) ? Content(h)->fed : std::string();
+    }
+
+    testing_support::ScratchDir dir_;
+    std::string pluginDir_;
+    std::string historyLines_ = "10";
+    std::unique_ptr<Preferences> prefs_;
+};
+
+struct FakeHistory : GlobalHistorySource {
+    std::vector<GlobalHistoryEntry> NewestFirst() const override {
+        return {{"http://example.test/new?a=1&b=2", "<b>bold</b> & more", 1000000000},
+                {"http://example.test/old", "Old page", 999999000},
+                {"", "no address: the walk stops", 1},
+                {"http://example.test/never", "Never shown", 2}};
+    }
+};
+
+TEST_F(InternalPagesTest, TheCachePageListsFilesAndHidesPasswords) {
+    UrlHandle file = Load("http://user:secret@127.0.0.1:" + std::to_string(Nginx()) + "/page40000.html");
+    UrlHandle memory = Load(At("/small.html"));
+    ASSERT_EQ(file->GetStorage(), kStoredInFile);
+    ASSERT_EQ(memory->GetStorage(), kStoredInMemory);
+    std::string page = Page("zintu:cache");
+    EXPECT_EQ(page.find("<TITLE>Cache Contents</TITLE>\n<TABLE border=1>\n<TR><TD>Filename</TD><TD>Location</TD>"
+                        "<TD>Size</TD></TR>\n"),
+              0u)
+        << page;
+    std::string port = std::to_string(Nginx());
+    EXPECT_NE(page.find(std::string("<TR><TD>") + file->GetFileName(false) + "</TD><TD><a href=\"http://user:secret@127.0.0.1:" +
+                        port + "/page40000.html\">http://user:*****@127.0.0.1:" + port +
+                        "/page40000.html</a></TD><TD align=right>40000</TD></TR>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<TR><TD ALIGN=CENTER>RAM</TD><TD><a href=\"" + At("/small.html") + "\">"), std::string::npos)
+        << page;
+    EXPECT_EQ(page.substr(page.size() - 8), "</TABLE>");
+}
+
+TEST_F(InternalPagesTest, ThePluginsPageShowsTheVersionBlocks) {
+    std::string page = Page("zintu:plugins");
+    EXPECT_NE(page.find("<TR><TD>Zintu &lt;Test&gt; Viewer</TD><TD>application/x-zintu-test<BR>image/x-zintu</TD>"
+                        "<TD>zt1<BR>zt2</TD><TD>" +
+                        pluginDir_ + "\\Plugin.dll</TD></TR>"),
+              std::string::npos)
+        << page;
+    // No product name, no row; the company is never shown.
+    EXPECT_EQ(page.find("x-nameless"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Zintu tests"), std::string::npos) << page;
+}
+
+TEST_F(InternalPagesTest, TheHistoryPageShowsTitlesAsWritten) {
+    FakeHistory history;
+    SetGlobalHistorySource(&history);
+    std::string page = Page("zintu:history");
+    EXPECT_NE(page.find("<TR><TD><A HREF=\"http://example.test/new?a=1&amp;b=2\">&lt;b&gt;bold&lt;/b&gt; &amp; "
+                        "more</A></TD><TD>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<b>bold"), std::string::npos);
+    EXPECT_NE(page.find("Old page"), std::string::npos);
+    EXPECT_EQ(page.find("Never shown"), std::string::npos);
+    EXPECT_EQ(page.find("<TITLE>Global History</TITLE>\n<TABLE BORDER=1>\n"), 0u);
+}
+
+TEST_F(InternalPagesTest, AboutAndDrives) {
+    std::string about = Page("zintu:about");
+    EXPECT_NE(about.find("<TITLE>About Zintu</TITLE>"), std::string::npos) << about;
+    EXPECT_NE(about.find("BGCOLOR=\"#FAFAF0\""), std::string::npos) << about;
+    EXPECT_NE(about.find("Zintu 3.50 - beta7"), std::string::npos);
+    EXPECT_NE(about.find(pluginDir_), std::string::npos);
+    EXPECT_EQ(about.find('\xA4'), std::string::npos);
+    EXPECT_EQ(about.find("%s"), std::string::npos);
+
+    for (const char* name : {"zintu:drives", "file:///"}) {
+        std::string drives = Page(name);
+        EXPECT_NE(drives.find("<A HREF=\"file://localhost/C:\">Drive <b>C</b>:</A><br>"), std::string::npos)
+            << name << ": " << drives;
+        EXPECT_EQ(drives.find("<TITLE>Local Drives</TITLE>\n"), 0u) << name;
+    }
+    UrlHandle unknown = Load("zintu:nothing");
+    const Notice* error = recorder_->Find(kMsgLoadError, unknown->GetId());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->p1, static_cast<uint32_t>(kErrUrlIllegalAddress));
+}
+
+class EmptyHistoryTest : public InternalPagesTest {
+protected:
+    void SetUp() override {
+        historyLines_ = "0";
+        InternalPagesTest::SetUp();
+    }
+};
+
+TEST_F(EmptyHistoryTest, NoLinesGiveAnEmptyTable) {
+    FakeHistory history;
+    SetGlobalHistorySource(&history);
+    std::string page = Page("zintu:history");
+    EXPECT_EQ(page, "<TITLE>Global History</TITLE>\n<TABLE BORDER=1>\n</TABLE>");
 }
