@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/InternalMessages.h"
+#include "core/Preferences.h"
+#include "net/InternalPages.h"
 #include "net/SniffContent.h"
 #include "net/UrlErrors.h"
 #include "net/UrlPageContent.h"
@@ -23,6 +25,7 @@
 #include "tests/net/NetFixture.h"
 #include "tests/net/UrlLoadFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 
 using namespace net_test;
@@ -494,3 +497,264 @@ TEST_F(UrlLoadTest, BenchmarkLargeFileIntoTheCache) {
 }
 
 }  // namespace
+
+TEST_F(UrlLoadTest, CompressedRepliesAreExpandedIntoTheCacheFile) {
+    for (const char* name : {"short.b9.Z", "sample.b10.Z", "sample.b11.Z", "sample.b12.Z", "sample.b13.Z",
+                             "sample.b14.Z", "sample.b15.Z", "sample.b16.Z"}) {
+        SCOPED_TRACE(name);
+        fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/compress";
+        std::string plain = ReadAll(dir / (name[1] == 'h' ? "short.bin" : "sample.bin"));
+        UrlHandle h = Load(At((std::string("/compress/") + name).c_str()));
+        EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
+        EXPECT_EQ(h->GetEncoding(), 0);
+        EXPECT_EQ(h->GetLoadedBytes(), static_cast<int32_t>(plain.size()));
+        EXPECT_TRUE(ReadAll(h->GetLocalFilePath()) == plain);
+        // The page saw the expanded bytes only, once.
+        ASSERT_NE(Content(h), nullptr);
+        EXPECT_TRUE(Content(h)->fed == plain) << Content(h)->fed.size() << " bytes fed";
+        EXPECT_EQ(Content(h)->finals, 1);
+        // Only the expanded file is left in the cache folder.
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(root_ / "cache")) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1);
+        fs::remove(h->GetLocalFilePath());
+    }
+}
+
+TEST_F(UrlLoadTest, ADamagedCompressedReplyFailsAndShowsNothing) {
+    UrlHandle h = Load(At("/compress/bad-width.Z"));
+    const Notice* error = recorder_->Find(kMsgLoadError, h->GetId());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->p1, static_cast<uint32_t>(kErrCannotExpand));
+    EXPECT_EQ(h->GetLoadStatusHere(), kLoadFailed);
+    EXPECT_TRUE(Content(h) == nullptr || Content(h)->fed.empty());
+}
+
+// A window's view of a multipart load: the record's part messages (heard
+// after the record, which registered later) with the part's bytes at its
+// end, and the replace notices.
+class PartWatcher : public MessageCallback {
+public:
+    PartWatcher(MessageHandler& handler, UrlHandle record) : handler_(handler), record_(record) {
+        for (uint32_t m : {kMsgPartBegins, kMsgPartEnds, kMsgPartReplaces}) (void)handler_.Register(this, m, 0);
+    }
+    ~PartWatcher() override { handler_.UnregisterAll(this); }
+    void OnMessage(uint32_t message, uint32_t p1, uint32_t p2) override {
+        log.push_back(message);
+        if (message == kMsgPartEnds) {
+            std::string path = record_->GetLocalFilePath();
+            parts.push_back(path.empty() ? std::string() : ReadAll(path));
+            kinds.push_back(record_->GetContentKind());
+        }
+    }
+    std::vector<uint32_t> log;
+    std::vector<std::string> parts;
+    std::vector<int> kinds;
+
+private:
+    MessageHandler& handler_;
+    UrlHandle record_;
+};
+
+TEST_F(UrlLoadTest, ServerPushReplacesTheImagePartByPart) {
+    fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/multipart";
+    std::vector<std::string> jpegs = {ReadAll(dir / "part1.jpg"), ReadAll(dir / "part2.jpg"),
+                                      ReadAll(dir / "part3.jpg")};
+    std::vector<ScriptStep> script = {
+        {ScriptStep::Expect, "\r\n\r\n"},
+        {ScriptStep::Send, "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"frame\"\r\n\r\n"}};
+    for (const std::string& jpeg : jpegs) {
+        script.push_back({ScriptStep::Send, "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n"});
+        script.push_back({ScriptStep::Pause, "", 100});
+    }
+    script.push_back({ScriptStep::Send, "--frame--\r\n"});
+    script.push_back({ScriptStep::Close});
+    ScriptedServer server(script);
+    UrlHandle h = Find("http://127.0.0.1:" + std::to_string(server.Port()) + "/push");
+    PartWatcher watcher(*view_, h);
+    ASSERT_EQ(h->StartLoad(view_.get(), UrlHandle(), true, false), 0);
+    // An inline load ends with its status.
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return h->GetLoadStatusHere() != kLoadLoading; },
+                                           std::chrono::seconds(10)));
+    std::vector<uint32_t> expected = {kMsgPartBegins, kMsgPartEnds, kMsgPartBegins, kMsgPartReplaces,
+                                      kMsgPartEnds,   kMsgPartBegins, kMsgPartReplaces, kMsgPartEnds};
+    EXPECT_EQ(watcher.log, expected);
+    ASSERT_EQ(watcher.parts.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(watcher.parts[i] == jpegs[i]) << "part " << i + 1 << ": " << watcher.parts[i].size() << " bytes";
+        EXPECT_EQ(watcher.kinds[i], kKindJpeg);
+    }
+    EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
+    EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
+}
+
+// The program's own pages, built from the registry, the preferences, the
+// plug-in folder and the windows' history.
+class InternalPagesTest : public UrlLoadTest {
+protected:
+    void SetUp() override {
+        UrlLoadTest::SetUp();
+        std::string plugins = std::string("Z:") + ZINTU_TEST_PLUGIN_DIR;
+        for (char& c : plugins)
+            if (c == '/') c = '\\';
+        pluginDir_ = plugins;
+        std::string ini = dir_.File("zintu-test.ini");
+        testing_support::WriteWholeFile(ini, "[USER PREFS]\r\nZINTU DIRECTORY=" + dir_.File("user") +
+                                                 "\r\nPLUGIN PATH=C:\\nowhere;" + plugins +
+                                                 "\r\nMAX GLOBAL HISTORY LINES=" + historyLines_ + "\r\n");
+        prefs_ = std::make_unique<Preferences>(ini.c_str());
+        prefs_->LoadAll();
+        g_preferences = prefs_.get();
+    }
+    void TearDown() override {
+        g_preferences = nullptr;
+        SetGlobalHistorySource(nullptr);
+        prefs_.reset();
+        UrlLoadTest::TearDown();
+    }
+    std::string Page(const char* name) {
+        UrlHandle h = Load(name);
+        EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded) << name;
+        EXPECT_EQ(h->GetContentKind(), kKindHtml) << name;
+        return Content(h) ? Content(h)->fed : std::string();
+    }
+
+    testing_support::ScratchDir dir_;
+    std::string pluginDir_;
+    std::string historyLines_ = "10";
+    std::unique_ptr<Preferences> prefs_;
+};
+
+struct FakeHistory : GlobalHistorySource {
+    std::vector<GlobalHistoryEntry> NewestFirst() const override {
+        return {{"http://example.test/new?a=1&b=2", "<b>bold</b> & more", 1000000000},
+                {"http://example.test/old", "Old page", 999999000},
+                {"", "no address: the walk stops", 1},
+                {"http://example.test/never", "Never shown", 2}};
+    }
+};
+
+TEST_F(InternalPagesTest, TheCachePageListsFilesAndHidesPasswords) {
+    UrlHandle file = Load("http://user:secret@127.0.0.1:" + std::to_string(Nginx()) + "/page40000.html");
+    UrlHandle memory = Load(At("/small.html"));
+    ASSERT_EQ(file->GetStorage(), kStoredInFile);
+    ASSERT_EQ(memory->GetStorage(), kStoredInMemory);
+    std::string page = Page("zintu:cache");
+    EXPECT_EQ(page.find("<TITLE>Cache Contents</TITLE>\n<TABLE border=1>\n<TR><TD>Filename</TD><TD>Location</TD>"
+                        "<TD>Size</TD></TR>\n"),
+              0u)
+        << page;
+    std::string port = std::to_string(Nginx());
+    EXPECT_NE(page.find(std::string("<TR><TD>") + file->GetFileName(false) + "</TD><TD><a href=\"http://user:secret@127.0.0.1:" +
+                        port + "/page40000.html\">http://user:*****@127.0.0.1:" + port +
+                        "/page40000.html</a></TD><TD align=right>40000</TD></TR>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<TR><TD ALIGN=CENTER>RAM</TD><TD><a href=\"" + At("/small.html") + "\">"), std::string::npos)
+        << page;
+    EXPECT_EQ(page.substr(page.size() - 8), "</TABLE>");
+}
+
+TEST_F(InternalPagesTest, ThePluginsPageShowsTheVersionBlocks) {
+    std::string page = Page("zintu:plugins");
+    EXPECT_NE(page.find("<TR><TD>Zintu &lt;Test&gt; Viewer</TD><TD>application/x-zintu-test<BR>image/x-zintu</TD>"
+                        "<TD>zt1<BR>zt2</TD><TD>" +
+                        pluginDir_ + "\\Plugin.dll</TD></TR>"),
+              std::string::npos)
+        << page;
+    // No product name, no row; the company is never shown.
+    EXPECT_EQ(page.find("x-nameless"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Zintu tests"), std::string::npos) << page;
+}
+
+TEST_F(InternalPagesTest, TheHistoryPageShowsTitlesAsWritten) {
+    FakeHistory history;
+    SetGlobalHistorySource(&history);
+    std::string page = Page("zintu:history");
+    EXPECT_NE(page.find("<TR><TD><A HREF=\"http://example.test/new?a=1&amp;b=2\">&lt;b&gt;bold&lt;/b&gt; &amp; "
+                        "more</A></TD><TD>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<b>bold"), std::string::npos);
+    EXPECT_NE(page.find("Old page"), std::string::npos);
+    EXPECT_EQ(page.find("Never shown"), std::string::npos);
+    EXPECT_EQ(page.find("<TITLE>Global History</TITLE>\n<TABLE BORDER=1>\n"), 0u);
+}
+
+TEST_F(InternalPagesTest, AboutAndDrives) {
+    std::string about = Page("zintu:about");
+    EXPECT_NE(about.find("<TITLE>About Zintu</TITLE>"), std::string::npos) << about;
+    EXPECT_NE(about.find("BGCOLOR=\"#FAFAF0\""), std::string::npos) << about;
+    EXPECT_NE(about.find("Zintu 3.50 - beta7"), std::string::npos);
+    EXPECT_NE(about.find(pluginDir_), std::string::npos);
+    EXPECT_EQ(about.find('\xA4'), std::string::npos);
+    EXPECT_EQ(about.find("%s"), std::string::npos);
+
+    for (const char* name : {"zintu:drives", "file:///"}) {
+        std::string drives = Page(name);
+        EXPECT_NE(drives.find("<A HREF=\"file://localhost/C:\">Drive <b>C</b>:</A><br>"), std::string::npos)
+            << name << ": " << drives;
+        EXPECT_EQ(drives.find("<TITLE>Local Drives</TITLE>\n"), 0u) << name;
+    }
+    UrlHandle unknown = Load("zintu:nothing");
+    const Notice* error = recorder_->Find(kMsgLoadError, unknown->GetId());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->p1, static_cast<uint32_t>(kErrUrlIllegalAddress));
+}
+
+class EmptyHistoryTest : public InternalPagesTest {
+protected:
+    void SetUp() override {
+        historyLines_ = "0";
+        InternalPagesTest::SetUp();
+    }
+};
+
+TEST_F(EmptyHistoryTest, NoLinesGiveAnEmptyTable) {
+    FakeHistory history;
+    SetGlobalHistorySource(&history);
+    std::string page = Page("zintu:history");
+    EXPECT_EQ(page, "<TITLE>Global History</TITLE>\n<TABLE BORDER=1>\n</TABLE>");
+}
+
+// A page encrypted for a card holder, from nginx, through the simulated
+// card library beside this program (its reader and key in CARDNET.KEY).
+class CardPageTest : public UrlLoadTest {
+protected:
+    void SetUp() override {
+        UrlLoadTest::SetUp();
+        char path[MAX_PATH];
+        DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+        std::string exe(path, n);
+        keyFile_ = exe.substr(0, exe.find_last_of('\\') + 1) + "CARDNET.KEY";
+        testing_support::WriteWholeFile(keyFile_, "PORT=2\nKEY=zintu test card\n");
+    }
+    void TearDown() override {
+        UrlLoadTest::TearDown();
+        DeleteFileA(keyFile_.c_str());
+    }
+    std::string keyFile_;
+};
+
+TEST_F(CardPageTest, AnEncryptedPageIsDecryptedAndShown) {
+    fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/card";
+    UrlHandle h = Load(At("/card/page.cne"));
+    EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
+    EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
+    EXPECT_EQ(h->GetContentKind(), kKindHtml);
+    EXPECT_TRUE(h->IsCardEncrypted());
+    EXPECT_EQ(ReadAll(h->GetLocalFilePath()), ReadAll(dir / "page.html"));
+    ASSERT_NE(Content(h), nullptr);
+    EXPECT_EQ(Content(h)->fed, ReadAll(dir / "page.html"));
+
+    for (auto [name, error] : {std::pair<const char*, int32_t>{"/card/other-card.cne", kErrCardNoAccess},
+                               {"/card/unknown-type.cne", kErrCannotDecrypt}}) {
+        SCOPED_TRACE(name);
+        UrlHandle bad = Load(At(name));
+        const Notice* notice = recorder_->Find(kMsgLoadError, bad->GetId());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->p1, static_cast<uint32_t>(error));
+        EXPECT_EQ(bad->GetLoadStatusHere(), kLoadFailed);
+        EXPECT_TRUE(Content(bad) == nullptr || Content(bad)->fed.empty());
+    }
+}
