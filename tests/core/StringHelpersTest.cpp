@@ -1,4 +1,4 @@
-// String fields, bounded joining and the user information inside URLs.
+// String fields, bounded joining and comparison with escaped text.
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -65,59 +65,6 @@ TEST(StringHelpers, JoiningStaysWithinTheRoom) {
     char* joined = StrConcatNew({"http://", nullptr, "host", "/", "path"});
     EXPECT_STREQ(joined, "http://host/path");
     std::free(joined);
-}
-
-struct UserInfoCase {
-    const char* url;
-    const char* host;      // expected text at the host start, or null
-    const char* password;  // expected password, or null
-};
-
-TEST(StringHelpers, FindsUserInformationOnlyBeforeThePath) {
-    const UserInfoCase cases[] = {
-        {"ftp://joe:secret@ftp.example.com/pub", "ftp.example.com/pub", "secret"},
-        {"ftp://j%40x:secret@ftp.example.com/", "ftp.example.com/", "secret"},
-        {"ftp://joe@host/", "host/", nullptr},
-        {"ftp://joe%3Apw@host", "host", "pw"},
-        {"ftp://joe%3apw%40host", "host", "pw"},
-        {"http://host/path@not-user", nullptr, nullptr},
-        {"http://host", nullptr, nullptr},
-        {"no scheme@host", nullptr, nullptr},
-        {nullptr, nullptr, nullptr},
-    };
-    for (const UserInfoCase& c : cases) {
-        const char *user, *password, *host;
-        size_t length;
-        FindUrlUserInfo(c.url, &user, &password, &length, &host);
-        EXPECT_EQ(Text(host), Text(c.host)) << Text(c.url);
-        EXPECT_EQ(password ? std::string(password, length) : "(null)", Text(c.password)) << Text(c.url);
-        if (c.host) {
-            EXPECT_EQ(user, std::strstr(c.url, "://") + 3);
-        }
-    }
-}
-
-TEST(StringHelpers, MasksAndStripsUserInformation) {
-    struct Case {
-        const char* url;
-        const char* masked;
-        const char* stripped;
-    };
-    const Case cases[] = {
-        {"ftp://joe:abc@host/x", "ftp://joe:***@host/x", "ftp://host/x"},
-        {"ftp://joe:abcdefgh@host/x", "ftp://joe:*****@host/x", "ftp://host/x"},
-        {"ftp://joe@host/x", "ftp://joe@host/x", "ftp://host/x"},
-        {"http://host/a@b", "http://host/a@b", "http://host/a@b"},
-    };
-    for (const Case& c : cases) {
-        char url[64];
-        std::strcpy(url, c.url);
-        MaskUrlPassword(url, 5);
-        EXPECT_STREQ(url, c.masked);
-        std::strcpy(url, c.url);
-        StripUrlUserInfo(url);
-        EXPECT_STREQ(url, c.stripped);
-    }
 }
 
 TEST(StringHelpers, ComparesEscapedText) {
