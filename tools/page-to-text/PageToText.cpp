@@ -1,0 +1,139 @@
+// page-to-text: an HTML file as the browser saves it as text.
+//
+//   page-to-text [--width COLUMNS] PAGE.html [OUT.txt]
+//
+// Reads the page, builds its element tree, formats it on the plain-text
+// device, paints it page by page into lines of COLUMNS characters (80 by
+// default) ended by CR LF, and writes them to OUT.txt or to the standard
+// output. A file that cannot be written whole is removed and the program
+// says why and ends with status 1: no partial file is left looking like a
+// finished one.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "html/DocumentContent.h"
+#include "layout/LayoutFormatter.h"
+#include "layout/PagePainting.h"
+#include "layout/PaintTree.h"
+#include "layout/PlainTextDevice.h"
+#include "net/UrlHandle.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr int kMaxWidth = 3276;  // a line of the grid is at most 32767 units
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "page-to-text: %s\n", message.c_str());
+    return 1;
+}
+
+bool ReadFile(const char* path, std::vector<char>& data, std::string& error) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) data.insert(data.end(), block, block + n);
+    const bool failed = std::ferror(file) != 0;
+    if (failed) error = std::strerror(errno);
+    std::fclose(file);
+    return !failed;
+}
+
+// The formatted page; the formatter owns the styles that the layout links
+// to, so it lives as long as the layout.
+struct Layout {
+    std::unique_ptr<LayoutFormatter> formatter;
+    std::unique_ptr<BlockBox> root;
+};
+
+// The whole page at once: the file is all there.
+Layout Format(DocumentContent& content, PaintDevice& device) {
+    LayoutRequest request;
+    request.width = device.GetViewWidth();
+    Layout layout;
+    layout.root = std::make_unique<BlockBox>(nullptr, &request, nullptr, nullptr);
+    layout.formatter = std::make_unique<LayoutFormatter>(device, content.GetPage());
+    while (layout.formatter->FormatStep(content.Root(), layout.root.get(), 1 << 30) == kResultBudgetOut) {
+    }
+    return layout;
+}
+
+void PaintBand(LayoutElement& page, PaintDevice& device, const DeviceRect& band) {
+    PaintRequest request;
+    request.clipX = band.left;
+    request.clipY = band.top;
+    request.clipWidth = band.right - band.left;
+    request.clipHeight = band.bottom - band.top;
+    page.PaintTree(device, request);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = kDefaultWidth;
+    std::vector<const char*> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc) {
+            width = std::atoi(argv[++i]);
+            if (width < 1 || width > kMaxWidth) return Fail("the width must lie between 1 and 3276");
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty() || paths.size() > 2)
+        return Fail("usage: page-to-text [--width COLUMNS] PAGE.html [OUT.txt]");
+
+    std::vector<char> page;
+    std::string readError;
+    if (!ReadFile(paths[0], page, readError)) {
+        return Fail(std::string("cannot read ") + paths[0] + ": " + readError);
+    }
+
+    const char* outPath = paths.size() == 2 ? paths[1] : nullptr;
+    std::FILE* out = stdout;
+    if (outPath) {
+        out = std::fopen(outPath, "wb");
+        if (!out) return Fail(std::string("cannot write ") + outPath + ": " + std::strerror(errno));
+    } else {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);  // the lines end in CR LF already
+#endif
+    }
+
+    DocumentContent content;
+    content.FeedData(UrlHandle((std::string("file:") + paths[0]).c_str(), true), page.data(),
+                     static_cast<long>(page.size()), false, 0);
+    TextFileDevice device(out, width, PlainTextDevice::kMaxLines, nullptr);
+    if (!device.HasGrid()) return Fail("out of memory");
+    Layout layout = Format(content, device);
+    PaintInPages(*layout.root, device, [&device](LayoutElement& pageRoot, const DeviceRect& band) {
+        PaintBand(pageRoot, device, band);
+    });
+
+    // Errors of buffered writes may show only when the stream is flushed.
+    int error = device.WriteError();
+    if (!error && std::fflush(out) != 0) error = errno ? errno : EIO;
+    if (outPath && std::fclose(out) != 0 && !error) error = errno ? errno : EIO;
+    if (!error) return 0;
+    // What was written is not the page: it goes. Only a file is removed; a
+    // device named as the output stays.
+    std::error_code ignored;
+    if (outPath && std::filesystem::is_regular_file(outPath, ignored)) std::remove(outPath);
+    return Fail(std::string("cannot write ") + (outPath ? outPath : "the standard output") + ": " +
+                std::strerror(error));
+}
