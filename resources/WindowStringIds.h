@@ -1,0 +1,6 @@
+// Ids of the document windows' message strings.
+#pragma once
+
+#define IDS_NEW_WINDOW_FAILED 20002
+#define IDS_UNKNOWN_DOCUMENT 20074
+#define IDS_CLOSE_ALL_WINDOWS 21050

@@ -1,0 +1,439 @@
+// Document windows in the real frame window under Wine and Xvfb: command-line
+// pages and shown URLs painting in their views, numbering and the menu state
+// of the active window, zoom keys, the scroll unit and thumb tracking of a
+// tall page, dropped files, and what the window list does for unknown ids.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/FrameWindow.h"
+#include "core/AppGlobals.h"
+#include "core/CoarseClock.h"
+#include "core/CommandLine.h"
+#include "core/InternalMessages.h"
+#include "core/MessageBoxes.h"
+#include "core/MessageHandler.h"
+#include "core/Preferences.h"
+#include "documents/Document.h"
+#include "documents/DocumentList.h"
+#include "html/UrlContentFeed.h"
+#include "net/UrlRecord.h"
+#include "net/UrlRegistry.h"
+#include "resources/CoreIds.h"
+#include "resources/WindowStringIds.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowTools.h"
+#include "windows/DocumentFrame.h"
+#include "windows/DocumentView.h"
+#include "windows/OpenUrl.h"
+#include "windows/ViewArithmetic.h"
+#include "windows/WindowList.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Boxes the windows show, by string id, instead of modal boxes.
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+    g_boxes.emplace_back(text ? text : "");
+    return IDOK;
+}
+
+class DocumentWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_instance = GetModuleHandleA(nullptr);
+        RegisterPanelMessages();
+        static bool registered = RegisterWindowClasses(g_instance) != 0;
+        ASSERT_TRUE(registered);
+        WriteWholeFile(ini_, "[USER PREFS]\r\nSHOW WINDOW SIZE=1\r\nSHOW PROGRESS DIALOG=0\r\n"
+                             "[DISK CACHE]\r\nCACHE DIRECTORY=" + dir_.File("cache") + "\r\n");
+        CreateDirectoryA(dir_.File("cache").c_str(), nullptr);
+        g_preferences = new Preferences(ini_.c_str());
+        g_preferences->LoadAll();
+        ASSERT_TRUE(CreateMessageBoxes());
+        SetTimedMessageBox(RecordBox);
+        g_boxes.clear();
+        InstallPageContentFactory();
+        InstallDocumentWindowServices();
+        RegisterDocumentWindowCommands();
+        frame_ = frameWindow_.Create(g_instance);
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_NE(g_windowList, nullptr);
+        ShowWindow(frame_, SW_SHOW);
+        MoveWindow(frame_, 0, 0, 800, 600, TRUE);
+        PumpFor(std::chrono::milliseconds(50));
+    }
+    void TearDown() override {
+        if (IsWindow(frame_)) DestroyWindow(frame_);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        SetTimedMessageBox(nullptr);
+        RemoveDocumentWindowServices();
+        SetPageContentFactory(nullptr);
+    }
+
+    Document* CurrentDocument(HWND id) {
+        DocumentList* list = g_windowList->GetDocumentList(id);
+        return list ? list->GetCurrentDocument() : nullptr;
+    }
+    // Runs until the window is idle with a formatted document.
+    bool WaitShown(HWND id, std::chrono::seconds limit = std::chrono::seconds(15)) {
+        return PumpUntil(
+            [&] {
+                Document* d = CurrentDocument(id);
+                return d && d->IsFormatted() && g_windowList->GetLoadState(id) == kWindowIdle;
+            },
+            limit);
+    }
+    std::string Page(const std::string& name, const std::string& title, const std::string& body) {
+        std::string path = dir_.File(name);
+        WriteWholeFile(path, "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>");
+        return path;
+    }
+    HWND NewWindow() {
+        int tile = 1;
+        return g_windowList->OpenNewWindow(&tile);
+    }
+    // The pixels of the view that are not the page background.
+    static int InkPixels(HWND view) {
+        RECT client;
+        GetClientRect(view, &client);
+        HDC screen = GetDC(view);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        SetMapMode(memory, MM_TEXT);
+        POINT origin = {0, 0};
+        ClientToScreen(view, &origin);
+        HDC desktop = GetDC(nullptr);
+        BitBlt(memory, 0, 0, client.right, client.bottom, desktop, origin.x, origin.y, SRCCOPY);
+        ReleaseDC(nullptr, desktop);
+        COLORREF background = GetPixel(memory, client.right - 3, client.bottom - 3);
+        int ink = 0;
+        for (int y = 0; y < client.bottom; y += 2)
+            for (int x = 0; x < client.right; x += 2) ink += GetPixel(memory, x, y) != background;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(view, screen);
+        return ink;
+    }
+
+    ScratchDir dir_;
+    std::string ini_ = dir_.File("zintu.ini");
+    FrameWindow frameWindow_;
+    HWND frame_ = nullptr;
+};
+
+// --- pages in views -----------------------------------------------------------------
+
+TEST_F(DocumentWindows, ACommandLinePageOpensInAViewWithItsTitleAndSize) {
+    std::string page = Page("start.html", "Start page",
+                            "<h1>Document window</h1><p>A page given on the command line, with <b>bold</b> "
+                            "text.</p>");
+    StartUrls = {page};
+    PostMessageA(frame_, kMsgOpenStartUrls, 0, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_windowList->GetActiveWindow() != nullptr; }));
+    HWND view = g_windowList->GetActiveWindow();
+    ASSERT_TRUE(WaitShown(view));
+    PumpFor(std::chrono::milliseconds(300));
+    DocumentWindow* w = g_windowList->FindWindowById(view);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Number(), 1);
+    std::string caption = WindowTitle(w->Frame());
+    char expected[600];
+    std::snprintf(expected, sizeof expected, "%.480s (%d:%d)", "Start page", w->width, w->height);
+    EXPECT_EQ(caption, expected);
+    EXPECT_GT(w->width, 100);
+    char className[32] = {};
+    GetClassNameA(view, className, sizeof className);
+    EXPECT_STREQ(className, "ZUV_MDICHILD");
+    GetClassNameA(w->Frame(), className, sizeof className);
+    EXPECT_STREQ(className, "ZUV_ObjWin");
+    EXPECT_GT(InkPixels(view), 200) << "the page's text is painted";
+    CheckWindowScreenshot(frame_, "document-window-command-line");
+    EXPECT_TRUE(StartUrls.empty());
+}
+
+TEST_F(DocumentWindows, AUrlHandedToShowUrlLoadsAndPaints) {
+    std::string url = "http://127.0.0.1:" + std::to_string(ServerPortFromEnv("NGINX")) + "/page.html";
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    UrlHandle handle = UrlRegistry::Instance()->FindWithFragment(url.c_str());
+    EXPECT_EQ(g_windowList->ShowUrl(view, handle, 0, false), kHistoryNoData) << "never loaded, nothing to show";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("Unknown document"), std::string::npos) << g_boxes[0];
+    (void)handle->StartLoad(g_windowList->GetMessageHandler(view), UrlHandle(), false, false);
+    ASSERT_TRUE(PumpUntil([&] { return handle->GetLoadStatus(true) == kLoadLoaded; }, std::chrono::seconds(10)));
+    int code = g_windowList->ShowUrl(view, handle, 0, false);
+    EXPECT_TRUE(code == kHistoryShown || code == kHistoryLoadsRunning) << code;
+    ASSERT_TRUE(PumpUntil([&] { return CurrentDocument(view) && CurrentDocument(view)->IsFormatted(); },
+                          std::chrono::seconds(10)));
+    PumpFor(std::chrono::milliseconds(300));
+    ASSERT_NE(CurrentDocument(view), nullptr);
+    EXPECT_EQ(CurrentDocument(view)->GetUrl().Record(), handle.Record());
+    EXPECT_GT(InkPixels(view), 100);
+    CheckWindowScreenshot(frame_, "document-window-show-url");
+}
+
+TEST_F(DocumentWindows, AnEmptyWindowPaintsTheBackgroundColour) {
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(InkPixels(view), 0);
+}
+
+// --- numbering, activation, menu state ------------------------------------------------
+
+TEST_F(DocumentWindows, NumbersFillTheLowestGapAndRemovingTheActiveWindowGreysItsCommands) {
+    HWND one = NewWindow(), two = NewWindow(), three = NewWindow(), four = NewWindow();
+    ASSERT_TRUE(one && two && three && four);
+    EXPECT_EQ(g_windowList->GetWindowNumber(four), 4);
+    DestroyWindow(g_windowList->FindWindowById(three)->Frame());
+    HWND next = NewWindow();
+    EXPECT_EQ(g_windowList->GetWindowNumber(next), 3) << "1, 2 and 4 are taken";
+    EXPECT_EQ(g_windowList->FindByNumber(3)->ViewWindow(), next);
+
+    HMENU menu = GetMenu(frame_);
+    ASSERT_NE(menu, nullptr);
+    g_windowList->SetActiveWindow(next);
+    EXPECT_FALSE(GetMenuState(menu, CMD_SOURCE, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(GetParent(next)), 0);
+    EXPECT_EQ(g_windowList->FindWindowById(next), nullptr);
+    // MDI activates another window afterwards; the removal itself greyed.
+    g_windowList->SetActiveWindow(nullptr);
+    for (int id : {CMD_SOURCE, CMD_RELOAD, CMD_PREVIOUS, CMD_NEXT, CMD_LOAD_ALL_IMAGES, CMD_STOP})
+        EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_TRUE(GetMenuState(menu, CMD_SCROLL_BARS, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(DocumentWindows, RemovingTheActiveWindowLeavesNoneActive) {
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    g_windowList->SetActiveWindow(view);
+    HMENU menu = GetMenu(frame_);
+    g_windowList->Remove(view);
+    EXPECT_EQ(g_windowList->GetActiveWindow(), nullptr);
+    EXPECT_TRUE(GetMenuState(menu, CMD_RELOAD, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(DocumentWindows, RemovingAWindowClearsOnlyTheLinksThatNameIt) {
+    HWND gone = NewWindow(), parent = NewWindow(), other = NewWindow(), lister = NewWindow();
+    ASSERT_TRUE(gone && parent && other && lister);
+    // The parent's link 2 names a third window, its link 1 the one removed.
+    g_windowList->SetLink(gone, 3, parent);
+    g_windowList->SetLink(parent, 1, gone);
+    g_windowList->SetLink(parent, 2, other);
+    g_windowList->SetLink(lister, 4, gone);
+    g_windowList->SetLink(other, 4, parent);
+    g_windowList->Remove(gone);
+    EXPECT_EQ(g_windowList->GetLink(parent, 1), nullptr);
+    EXPECT_EQ(g_windowList->GetLink(parent, 2), other) << "a link to another window stays";
+    EXPECT_EQ(g_windowList->GetLink(lister, 4), nullptr);
+    EXPECT_EQ(g_windowList->GetLink(other, 4), parent);
+}
+
+TEST_F(DocumentWindows, UnknownIdsAnswerDefaultsAndTheScrollUnitStaysADivisor) {
+    HWND unknown = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(g_windowList->GetScrollUnit(unknown), 1);
+    EXPECT_EQ(g_windowList->GetScale(unknown), 100);
+    EXPECT_EQ(g_windowList->GetLoadState(unknown), 0);
+    EXPECT_EQ(g_windowList->GetDocumentList(unknown), nullptr);
+    EXPECT_TRUE(g_windowList->GetShowScrollBars(unknown));
+    g_windowList->SetScale(unknown, 300);  // nothing to do, nothing breaks
+    EXPECT_EQ(g_windowList->GetWindowUrl(unknown).Record(), UrlHandle().Record());
+}
+
+TEST_F(DocumentWindows, AWindowWhosePartsCannotBeMadeIsNotCreatedAndTheUserIsTold) {
+    for (int part : {1, 2, 3}) {
+        g_boxes.clear();
+        int before = g_windowList->Count();
+        FailNextDocumentWindowPart(part);
+        EXPECT_EQ(NewWindow(), nullptr) << part;
+        EXPECT_EQ(g_windowList->Count(), before) << part;
+        ASSERT_EQ(g_boxes.size(), 1u) << part;
+        EXPECT_NE(g_boxes[0].find("Could not generate new window"), std::string::npos) << g_boxes[0];
+    }
+    EXPECT_NE(NewWindow(), nullptr) << "the next one is made";
+}
+
+TEST_F(DocumentWindows, StatusTextIsCutMaskedAndRepaintedOnlyWhenItChanges) {
+    HWND view = NewWindow();
+    g_windowList->SetStatusText(view, "http://anna:verysecret@127.0.0.1/x");
+    EXPECT_STREQ(g_windowList->GetStatusText(), "http://anna:*****@127.0.0.1/x");
+    int repaints = g_windowList->StatusRepaints();
+    g_windowList->SetStatusText(view, g_windowList->GetStatusText());
+    EXPECT_EQ(g_windowList->StatusRepaints(), repaints);
+    std::string long600(600, 'x');
+    g_windowList->SetStatusText(view, long600.c_str());
+    EXPECT_EQ(std::strlen(g_windowList->GetStatusText()), 500u);
+}
+
+// --- zoom and scrolling ----------------------------------------------------------------
+
+TEST_F(DocumentWindows, ZoomKeysStepByTenAndCtrlMiddleButtonGoesBackToOneHundred) {
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    std::string page = Page("zoom.html", "Zoomed", "<h1>Zoomed heading</h1><h2>A second heading</h2>");
+    ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+    ASSERT_TRUE(WaitShown(view));
+    EXPECT_EQ(g_windowList->GetScale(view), 100);
+    std::vector<int> seen;
+    for (WPARAM key : {'0', '9', '9'}) {
+        SendMessageA(view, WM_KEYDOWN, key, 0);
+        seen.push_back(g_windowList->GetScale(view));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{110, 100, 90}));
+    SendMessageA(view, kMsgZoom, 0, view_math::RelativeZoom(-100));
+    EXPECT_EQ(g_windowList->GetScale(view), 20) << "never below 20";
+    SendMessageA(view, WM_MBUTTONDOWN, MK_CONTROL | MK_MBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(g_windowList->GetScale(view), 100);
+    SendMessageA(view, kMsgZoom, 0, view_math::AbsoluteZoom(1234));
+    EXPECT_EQ(g_windowList->GetScale(view), 1000);
+    SendMessageA(view, kMsgZoom, 0, view_math::AbsoluteZoom(150));
+    ASSERT_TRUE(WaitShown(view));
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_GT(InkPixels(view), 300) << "the page paints at 150 %";
+    int top = 0, bottom = 0;
+    GetScrollRange(view, SB_HORZ, &top, &bottom);
+    EXPECT_EQ(bottom, 0) << "the page fits: no scroll bar";
+    CheckWindowScreenshot(frame_, "document-window-zoomed");
+}
+
+TEST_F(DocumentWindows, AComposeWindowTakesTheSendCommandsAndHasAHandler) {
+    HWND compose = CreateTestWindow();
+    ASSERT_TRUE(g_windowList->AddComposeWindow(compose));
+    EXPECT_EQ(g_windowList->GetActiveWindow(), compose);
+    EXPECT_TRUE(g_windowList->IsComposeWindow(compose));
+    ASSERT_NE(g_windowList->GetMessageHandler(compose), nullptr);
+    EXPECT_EQ(g_windowList->GetMessageHandler(compose)->Window(), compose);
+    HMENU menu = GetMenu(frame_);
+    EXPECT_FALSE(GetMenuState(menu, CMD_SEND, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu, CMD_SOURCE, MF_BYCOMMAND) & MF_GRAYED);
+    g_windowList->RemoveComposeWindow(compose);
+    EXPECT_EQ(g_windowList->GetActiveWindow(), nullptr);
+    EXPECT_FALSE(g_windowList->IsComposeWindow(compose));
+    DestroyWindow(compose);
+}
+
+TEST_F(DocumentWindows, ATallPageScrollsWithItsUnitAndThumbTrackingLandsOnTens) {
+    // Images are at most 32767 units high: four of them make the height.
+    std::string body = "<p>top</p>";
+    for (int i = 0; i < 4; ++i) body += "<img src=\"missing.gif\" width=\"20\" height=\"25100\"><br>";
+    body += "<p>bottom</p>";
+    std::string page = Page("tall.html", "Tall", body);
+    HWND view = NewWindow();
+    ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+    ASSERT_TRUE(WaitShown(view));
+    Document* d = CurrentDocument(view);
+    ASSERT_NE(d, nullptr);
+    RECT client;
+    GetClientRect(view, &client);
+    const int32_t hidden = d->GetContentHeight() - view_math::LogicalSize(client.bottom, 100);
+    ASSERT_GE(hidden, 90000);
+    ASSERT_LT(hidden, 120000);
+    EXPECT_EQ(g_windowList->GetScrollUnit(view), 4);
+    SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1234), 0);
+    EXPECT_EQ(d->ScrollY(), 4930) << "1234 x 4 rounded down to tens";
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), 4930 / 4);
+    int top, bottom;
+    GetScrollRange(view, SB_VERT, &top, &bottom);
+    SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, bottom), 0);
+    EXPECT_EQ(d->ScrollY(), hidden) << "at the end the thumb lands on the maximum itself";
+    SendMessageA(view, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(d->ScrollY(), 0);
+    SendMessageA(view, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(d->ScrollY(), view_math::LogicalSize(client.bottom, 100) - 20);
+}
+
+// --- dropped files ----------------------------------------------------------------------
+
+// A drop of files as the shell hands it to a window.
+HGLOBAL MakeDrop(const std::vector<std::string>& files) {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const std::string& f : files) size += f.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    char* names = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
+    for (const std::string& f : files) {
+        std::memcpy(names, f.c_str(), f.size() + 1);
+        names += f.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return memory;
+}
+
+TEST_F(DocumentWindows, FortyDroppedFilesOpenThirtyWindowsInOrder) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(Page("drop" + std::to_string(i) + ".html", "Dropped " + std::to_string(i), "<p>x</p>"));
+    HWND view = NewWindow();
+    ASSERT_EQ(g_windowList->GetLoadState(view), kWindowIdle);
+    SendMessageA(GetParent(view), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    EXPECT_EQ(g_windowList->Count(), 30) << "this window and 29 new ones";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (HWND id = g_windowList->NextWindowId(true); id; id = g_windowList->NextWindowId(false))
+                if (g_windowList->GetLoadState(id) != kWindowIdle) return false;
+            return true;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(WindowTitle(GetParent(view)).rfind("Dropped 0 ", 0), 0u) << WindowTitle(GetParent(view));
+    HWND last = g_windowList->IdForNumber(30);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(WindowTitle(GetParent(last)).rfind("Dropped 29 ", 0), 0u) << WindowTitle(GetParent(last));
+}
+
+TEST_F(DocumentWindows, ALongDroppedPathOpensIntact) {
+    // Folders that take the path to 250 characters.
+    std::string folder = dir_.Path();
+    while (folder.size() < 200) {
+        folder += "\\" + std::string(40, 'd');
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    std::string name = folder + "\\" + std::string(250 - folder.size() - 6, 'f') + ".html";
+    ASSERT_EQ(name.size(), 250u);
+    WriteWholeFile(name, "<html><head><title>Long path</title></head><body><p>far away</p></body></html>");
+    HWND view = NewWindow();
+    SendMessageA(GetParent(view), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({name})), 0);
+    ASSERT_TRUE(WaitShown(view));
+    EXPECT_EQ(WindowTitle(GetParent(view)).rfind("Long path ", 0), 0u) << WindowTitle(GetParent(view));
+    EXPECT_EQ(g_windowList->Count(), 1);
+}
+
+TEST_F(DocumentWindows, CascadeAndTileArrangeTheWindows) {
+    HWND a = NewWindow(), b = NewWindow();
+    ASSERT_TRUE(a && b);
+    SendMessageA(frame_, WM_COMMAND, CMD_TILE, 0);
+    RECT ra, rb;
+    GetWindowRect(GetParent(a), &ra);
+    GetWindowRect(GetParent(b), &rb);
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &ra, &rb) && overlap.right - overlap.left > 4 &&
+                 overlap.bottom - overlap.top > 4)
+        << "tiled windows do not overlap";
+    SendMessageA(frame_, WM_COMMAND, CMD_CASCADE, 0);
+    GetWindowRect(GetParent(a), &ra);
+    GetWindowRect(GetParent(b), &rb);
+    EXPECT_NE(ra.left, rb.left);
+    EXPECT_NE(ra.top, rb.top);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    InstallScreenshotOnFailure();
+    return RUN_ALL_TESTS();
+}
