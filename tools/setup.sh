@@ -14,7 +14,7 @@ flock 9
 packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine32 wine64 fonts-wine fonts-liberation xvfb xauth x11-utils
-  cmake ninja-build dpkg-dev python3
+  cmake ninja-build dpkg-dev python3 ccache
   googletest
   clang libclang-rt-14-dev
   nginx-light tinyproxy openssl
