@@ -26,6 +26,7 @@
 #include "windows/OpenUrl.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
+#include "windows/WindowSets.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PALETTECHANGED:
             return 0;
         case kMsgOpenStartUrls:
-            OpenStartUrls(nullptr);
+            OpenStartupDocuments(nullptr, static_cast<int>(wParam));
             return 0;
         case kMsgStartupFinished:
             return OnStartupFinished();

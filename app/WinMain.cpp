@@ -41,6 +41,7 @@
 #include "windows/ViewMouse.h"
 #include "windows/DocumentFrame.h"
 #include "windows/WindowList.h"
+#include "windows/WindowSets.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ void InstallLayerInterfaces() {
     InstallMimeFormEncoder();
     RegisterKeygenTextMaker(&MakeFormKeyText);
     RegisterComposeCommands();
+    InstallWindowSetKeeper();
 }
 
 }  // namespace

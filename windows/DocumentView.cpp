@@ -25,6 +25,7 @@
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
+#include "windows/WindowSets.h"
 
 namespace {
 
@@ -375,8 +376,8 @@ LRESULT OnInternalMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
         case 0x8005:
             if (g_windowList) g_windowList->LowerSecurityLevel(view, static_cast<int>(lParam));
             return 1;
-        case 0x8020:
-            OpenStartUrls(view);
+        case kMsgOpenStartUrls:
+            OpenStartupDocuments(view, static_cast<int>(wParam));
             return 0;
         case kMsgOpenScriptTarget:
             if (OpenScriptTarget(view, static_cast<uint32_t>(wParam))) return 0;

@@ -1,0 +1,157 @@
+// The window set on the real frame under Wine and Xvfb, with pages from
+// nginx on 127.0.0.1: the windows of one run, with their histories, come
+// back in the next; files that are no window set, or are cut, open nothing
+// and say so.
+#include <windows.h>
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "documents/DocumentList.h"
+#include "tests/app/TestFrame.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowTools.h"
+#include "windows/OpenUrl.h"
+#include "windows/WindowList.h"
+#include "windows/WindowSetFile.h"
+#include "windows/WindowSets.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kCorrupt[] = "The window settings file is corrupt or not a Zintu windows settings file.";
+
+class WindowSets : public FrameTest {
+protected:
+    void SetUp() override {
+        InstallWindowSetKeeper();
+        ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        RemoveWindowSetKeeper();
+    }
+
+    HWND Open(HWND view, const std::string& path) {
+        const std::string url = Url(path);
+        if (!view || !OpenTypedUrl(view, url.c_str(), nullptr, true, 0) || !WaitFor(view, url))
+            return nullptr;
+        return view;
+    }
+    static int HistoryCount(HWND view) { return g_windowList->GetDocumentList(view)->GetCount(); }
+    static int HistoryIndex(HWND view) { return g_windowList->GetDocumentList(view)->GetCurrentIndex(); }
+    static std::vector<HWND> Windows() {
+        std::vector<HWND> views;
+        for (HWND v = g_windowList->NextWindowId(true); v; v = g_windowList->NextWindowId(false))
+            views.push_back(v);
+        return views;
+    }
+    bool SawCorruptBox() const {
+        for (const std::string& text : g_boxTexts)
+            if (text.find(kCorrupt) != std::string::npos) return true;
+        return false;
+    }
+    std::string Storage() const { return UserFolder() + "\\zintu.win"; }
+
+    FrameWindow second_;
+};
+
+TEST_F(WindowSets, WindowsAndHistoriesComeBackAfterARestart) {
+    HWND a = Open(Open(NewWindow(), "/page.html"), "/other.html");
+    ASSERT_NE(a, nullptr);
+    (void)g_windowList->Navigate(a, false);
+    ASSERT_TRUE(WaitFor(a, Url("/page.html")));
+    HWND b = Open(NewWindow(), "/text.html");
+    ASSERT_NE(b, nullptr);
+    HWND c = Open(Open(NewWindow(), "/chain1.html"), "/chain2.html");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(g_windowList->GetActiveWindow(), c);
+
+    // Closing the frame saves the set (SAVE WINDOWS is on by default).
+    EndTestFrame(frame_);
+    frame_ = nullptr;
+    const std::string file = ReadWholeFile(Storage());
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(file.substr(0, 4), std::string("\x03\xF6\x00\x03", 4)) << "version 1014, three windows";
+
+    frame_ = StartTestFrame(second_, ini_, BaseIni(), RecordBoxText);
+    ASSERT_NE(frame_, nullptr);
+    RestoreSession(frame_, false, nullptr, nullptr);
+    std::vector<HWND> views;
+    struct Want {
+        const char* shown;
+        int count, index;
+    } want[] = {{"/page.html", 2, 1}, {"/text.html", 1, 1}, {"/chain2.html", 2, 2}};
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            views = Windows();
+            if (views.size() != 3) return false;
+            for (size_t i = 0; i < 3; ++i)
+                if (Shown(views[i]) != Url(want[i].shown) || !Idle(views[i])) return false;
+            return true;
+        },
+        std::chrono::seconds(20)))
+        << "windows: " << Windows().size();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(HistoryCount(views[i]), want[i].count) << want[i].shown;
+        EXPECT_EQ(HistoryIndex(views[i]), want[i].index) << want[i].shown;
+    }
+    EXPECT_EQ(g_windowList->GetActiveWindow(), views[2]);
+    EXPECT_TRUE(g_boxTexts.empty());
+    // The first window goes forward to the page it had left.
+    (void)g_windowList->Navigate(views[0], true);
+    EXPECT_TRUE(WaitFor(views[0], Url("/other.html")));
+}
+
+TEST_F(WindowSets, TwentyFiveWindowsRestoreTwenty) {
+    std::vector<WindowSetRecord> many(25);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].number = static_cast<uint32_t>(i + 1);
+        many[i].width = 300;
+        many[i].height = 200;
+    }
+    const std::string path = dir_.File("many.win");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteWindowSet(f, many));
+    fclose(f);
+    RestoreWindowSetFile(path.c_str(), false);
+    EXPECT_EQ(g_windowList->Count(), 20);
+    EXPECT_NE(g_windowList->FindByNumber(20), nullptr);
+    EXPECT_EQ(g_windowList->FindByNumber(21), nullptr);
+}
+
+TEST_F(WindowSets, AFileThatIsNoWholeSetOpensNothingAndSaysSo) {
+    std::vector<WindowSetRecord> one(1);
+    one[0].history.resize(1);
+    one[0].history[0].url = Url("/page.html");
+    const std::string whole = dir_.File("whole.win");
+    FILE* f = fopen(whole.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteWindowSet(f, one));
+    fclose(f);
+    const std::string bytes = ReadWholeFile(whole);
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"another version", std::string("\x03\xF7\x00\x01", 4) + bytes.substr(4)},
+        {"cut in its history", bytes.substr(0, bytes.size() - 3)},
+        {"not a set at all", "<html>a page</html>"},
+    };
+    for (const Case& c : cases) {
+        g_boxTexts.clear();
+        const std::string path = dir_.File("bad.win");
+        WriteWholeFile(path, c.content);
+        RestoreWindowSetFile(path.c_str(), false);
+        PumpFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(g_windowList->Count(), 0) << c.name;
+        EXPECT_TRUE(SawCorruptBox()) << c.name;
+    }
+}
+
+}  // namespace
