@@ -6,7 +6,7 @@
 #include "documents/ScriptHost.h"
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
-
+#include "layout/StyleApplication.h"
 #include "net/NetSettings.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
@@ -82,6 +82,14 @@ void FillStyleSettings(const Preferences& p, StyleSettings& s) {
     s.userSheet = g_userSheet.get();
 }
 
+// Whether pages choose their fonts, and whether a word wider than its line
+// is cut: the formatter reads these for every page it lays out.
+void FillFontPreferences(const Preferences& p, FontPreferences& s) {
+    s.uiEnableFont = p.Get(PrefInt::UiEnableFont) != 0;
+    s.cssEnableUserFont = p.Get(PrefInt::CssEnableUserFont) != 0;
+    s.wordDiv = p.Get(PrefInt::WordDiv) != 0;
+}
+
 // A new user directory means a new cache folder: the running registry
 // follows it at once rather than at the next start.
 void MoveCacheFolder(const UrlSettings& s) {
@@ -107,6 +115,7 @@ void HandSettingsToNet(const Preferences& preferences, Preferences::Change chang
     FillUrlSettings(preferences, GetUrlSettings());
     FillNetSettings(preferences, GetNetSettings());
     FillStyleSettings(preferences, DefaultStyleSettings());
+    FillFontPreferences(preferences, StyleFontPreferences());
     if (change == Preferences::Change::Changed) MoveCacheFolder(GetUrlSettings());
     // Scripting switched off frees the engine; switched on, the next page
     // that has a script loads it again.

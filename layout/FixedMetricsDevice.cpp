@@ -79,6 +79,7 @@ void FixedMetricsDevice::DeviceGetMetrics(DeviceTextMetrics& out) {
     out.aveCharWidth = CharWidth();
     out.maxCharWidth = CharWidth();
     out.weight = selected_.weight;
+    out.overhang = overhang_;
 }
 
 int FixedMetricsDevice::DeviceSetCharacterExtra(int extra) {

@@ -22,6 +22,9 @@ public:
     int FontsMade() const { return fontsMade_; }
     const LogFont& SelectedFont() const { return selected_; }
     void SetClientSize(int32_t w, int32_t h) { width_ = w, height_ = h; }
+    // The overhang every font reports (0 unless set), as a raster font with a
+    // synthesised face does.
+    void SetOverhang(int32_t overhang) { overhang_ = overhang; }
 
 protected:
     void DeviceSelectFont(const LogFont& font) override;
@@ -52,6 +55,7 @@ private:
     LogFont selected_;
     int fontsMade_ = 0;
     int extra_ = 0;
+    int32_t overhang_ = 0;
     DeviceColor dcTextColor_ = 0;
     std::vector<std::string> log_;
 };

@@ -199,11 +199,7 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
     // One still open waits: an APPLET becomes an EMBED when it closes.
     if (IsWithoutLayout(type)) return IsOpen(e) ? kResultStopped : kResultNothing;
 
-    LogFont savedFont;
-    device_.GetLogFont(savedFont);
-    const float savedSpacing = device_.WordSpacing();
-    const DeviceColor savedColor = device_.GetTextColor();
-
+    DeviceStyleSaver saver(device_);
     int r = kResultNothing;
     TextStyleRecord text = outer.text;
     ElementStyleResult style;
@@ -251,9 +247,6 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
             EndFloat(outer, nested);
         }
     }
-    device_.SetLogFont(savedFont);
-    device_.SetWordSpacing(savedSpacing);
-    device_.SetTextColor(savedColor);
     return r;
 }
 
@@ -653,6 +646,108 @@ static bool HoldsPieceOutside(const LayoutElement* line, const HtmlElement* cont
     return false;
 }
 
+namespace {
+bool HoldsNoBreakSpace(const std::string& word) {
+    return word.find('\xA0') != std::string::npos;
+}
+
+// Whether text that starts without a space continues the word that ends the
+// line: the line's last piece is not a text ending in a space, and no WBR
+// lies between that piece's element and the text.
+bool ContinuesLastWord(LayoutElement* line, const HtmlElement* text) {
+    LayoutElement* last = line ? line->LastChild() : nullptr;
+    while (last && last->GetKind() == LayoutElement::kReferenceBox) last = last->PrevSibling();
+    if (!last || last->Has(LayoutElement::kNotInWidth) || last->EndsWithSpace()) return false;
+    const HtmlElement* before = last->Element();
+    // Elements that show nothing between the two are few; a long walk
+    // without finding the piece's element counts as glued.
+    int steps = 0;
+    for (auto* e = static_cast<const HtmlElement*>(text->PrevInOrder(true));
+         e && e != before && ++steps < 256; e = static_cast<const HtmlElement*>(e->PrevInOrder(true))) {
+        if (e->Type() == kTagWbr) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool LayoutFormatter::MoveGluedTailToNewLine(LayoutState& bs, int alignment) {
+    LineBox* old = bs.line;
+    if (!old) return false;
+    // Walking back from the line's end: the pieces without a space before
+    // them belong to the word; a text with a space keeps what comes before
+    // its last space.
+    std::vector<LayoutElement*> moving;
+    LayoutElement* split = nullptr;
+    const char* rest = nullptr;
+    int restLength = 0;
+    int32_t restWidth = 0;
+    bool dropSpace = false;
+    bool ended = false;  // a text ending in a space keeps its place
+    LayoutElement* c = old->LastChild();
+    while (c && c->GetKind() == LayoutElement::kReferenceBox) c = c->PrevSibling();
+    {
+        DeviceStyleSaver saver(device_);
+        for (; c; c = c->PrevSibling()) {
+            if (c->Has(LayoutElement::kNotInWidth) || c->GetKind() == LayoutElement::kReferenceBox)
+                return false;
+            if (c->GetKind() != LayoutElement::kTextFragment) {
+                moving.push_back(c);
+                continue;
+            }
+            auto* text = static_cast<TextFragment*>(c);
+            const char* chars = text->TextPointer();
+            if (text->EndsWithSpace()) {
+                ended = true;
+                break;
+            }
+            if (text->SplitAtLastSpace(device_, rest, restLength, restWidth)) {
+                split = text;
+                break;
+            }
+            moving.push_back(c);
+            if (chars && text->TextLength() > 0 && chars[0] == ' ') {
+                dropSpace = true;
+                break;
+            }
+        }
+    }
+    // The word fills the line from its start: it stays, overflowing.
+    if (!split && !dropSpace && !ended) return false;
+    for (LayoutElement* m : moving) m->Detach();
+    TextFragment* restFragment = nullptr;
+    if (split) {
+        LayoutRequest request;
+        request.width = restWidth;
+        request.height = static_cast<int32_t>(split->Height());
+        request.value2 = split->LayoutValue2();
+        const auto* from = static_cast<TextFragment*>(split);
+        restFragment =
+            new TextFragment(nullptr, &request, nullptr, split->Element(),
+                             from->Offset() + static_cast<int>(rest - from->TextPointer()), restLength);
+        restFragment->SetStyle(split->Style());
+        restFragment->SetFlags(
+            split->Flags() & (LayoutElement::kClassFlag | LayoutElement::kSmallText |
+                              LayoutElement::kTransformMask | LayoutElement::kDecorationMask),
+            true);
+    }
+    CloseLine(bs, alignment);
+    StartLine(bs);
+    if (!bs.line) {
+        for (LayoutElement* m : moving) delete m;
+        delete restFragment;
+        return true;
+    }
+    if (restFragment) restFragment->MoveInto(*bs.line);
+    for (auto it = moving.rbegin(); it != moving.rend(); ++it) {
+        (*it)->MoveInto(*bs.line);
+        if (dropSpace && *it == moving.back()) {
+            DeviceStyleSaver saver(device_);
+            (*it)->DropLeadingSpace(device_);
+        }
+    }
+    return true;
+}
+
 int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call) {
     LayoutState& bs = *state.blockState;
     const char* text = e->GetText();
@@ -660,16 +755,23 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
     const int usable = UsableLength(text, false);
     int pos = state.textPosition;
     const bool inNobr = state.nobr != nullptr;
-    const bool forced = call.secondPass;
-    const int32_t room = LineRoom(bs);
+    bool forced = call.secondPass;
+    int32_t room = LineRoom(bs);
     // A leading space at the start of a line is not placed.
     if (call.firstElement && pos < usable && text[pos] == ' ' && !HoldsPiece(bs.line)) ++pos;
     const int start = pos;
+    // Text glued to the word that ends the line goes to the next line with
+    // that word, or stays with it when the word began the line.
+    bool glued = !inNobr && pos < usable && text[pos] != ' ' && ContinuesLastWord(bs.line, e);
     int32_t width = 0;
     bool smallCut = false;
     bool lowerRun = false;
+    bool noBreakSpace = false;
     const int32_t fullHeight = device_.GetFontHeight();
+    DeviceTextMetrics metrics;
+    device_.GetTextMetrics(metrics);
     int result = -1;
+    std::string shown;
     while (pos < usable) {
         // The next word with its separating space.
         int end = pos;
@@ -692,13 +794,26 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
                 smallCut = true;
             }
         }
-        std::string shown(text + pos, end - pos);
+        shown.assign(text + pos, end - pos);
         if (lowerRun) {
             for (char& c : shown) c = static_cast<char>(IsLower(c) ? c - 32 : c);
         }
-        const int32_t w = device_.GetTextExtentNbsp(shown.c_str(), static_cast<int>(shown.size()));
+        const bool nbsp = HoldsNoBreakSpace(shown);
+        int32_t w = nbsp ? device_.GetTextExtentNbsp(shown.c_str(), static_cast<int>(shown.size()))
+                         : device_.GetTextExtent(shown.c_str(), static_cast<int>(shown.size()));
+        // A synthesised face draws past each run's end: the words after the
+        // first overlap it by that much.
+        if (pos > start) w -= metrics.overhang;
         if (width + w > room) {
-            if (inNobr && HoldsPieceOutside(bs.line, state.nobr)) {
+            if (glued && pos == start) {
+                glued = false;
+                if (MoveGluedTailToNewLine(bs, state.alignment)) {
+                    room = LineRoom(bs);
+                    if (w <= room) continue;
+                }
+                // The word began the line: it stays whole, overflowing.
+                forced = true;
+            } else if (inNobr && HoldsPieceOutside(bs.line, state.nobr)) {
                 // The whole run moves to a new line.
                 result = kResultUnbreakable;
                 break;
@@ -707,10 +822,27 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
                 result = kResultNoFit;
                 break;
             }
+            if (pos == start && WordDivision() && bs.line) {
+                // Cut to the longest leading part that fits, one character
+                // at least; the rest goes on to the next line.
+                if (room <= 0 && HoldsPiece(bs.line)) {
+                    result = kResultNoFit;
+                    break;
+                }
+                const int cut = LongestFittingPart(shown, room, nbsp);
+                end = pos + cut;
+                w = nbsp ? device_.GetTextExtentNbsp(shown.c_str(), cut)
+                         : device_.GetTextExtent(shown.c_str(), cut);
+                width += w;
+                noBreakSpace = noBreakSpace || nbsp;
+                pos = end;
+                break;
+            }
             // Forced, or inside a run that may not break: the words stay.
             if (pos > start && !inNobr) break;
         }
         width += w;
+        noBreakSpace = noBreakSpace || nbsp;
         pos = end;
         if (smallCut) break;
     }
@@ -720,7 +852,6 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
     state.textPosition = pos >= usable ? length : pos;
     if (pos == start) return state.textPosition >= usable ? kResultNothing : kResultNoFit;
     if (lowerRun) device_.SetFontHeight(fullHeight * 8 / 10);
-    DeviceTextMetrics metrics;
     device_.GetTextMetrics(metrics);
     if (lowerRun) device_.SetFontHeight(fullHeight);
     LayoutRequest request;
@@ -729,10 +860,34 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
     request.value2 = Clamp16(metrics.ascent + (LineHeight() - device_.GetLineHeight()) / 2);
     auto* fragment = new TextFragment(bs.line, &request, nullptr, e, start, pos - start);
     fragment->SetStyle(StyleFor(state.text));
+    // Its no-break spaces are drawn as spaces, and saved so.
+    if (noBreakSpace) fragment->SetFlags(LayoutElement::kClassFlag, true);
     if (lowerRun) fragment->SetFlags(LayoutElement::kSmallText | 0x0080, true);
     if (state.text.transform) fragment->SetFlags(static_cast<uint16_t>((state.text.transform & 3) << 6), true);
     if (state.textPosition < usable && !smallCut) return kResultLineFull;
     return kResultDone;
+}
+
+bool LayoutFormatter::WordDivision() {
+    return StyleFontPreferences().wordDiv;
+}
+
+int LayoutFormatter::LongestFittingPart(const std::string& word, int32_t room, bool nbsp) {
+    // Widths grow with the length: the longest part that fits is found by
+    // halving, where dropping one character after another would measure
+    // a long word over and over.
+    int low = 1, high = static_cast<int>(word.size());
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        const int32_t w =
+            nbsp ? device_.GetTextExtentNbsp(word.c_str(), mid) : device_.GetTextExtent(word.c_str(), mid);
+        if (w <= room) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return low;
 }
 
 void LayoutFormatter::MoveRunToNewLine(LayoutState& bs, HtmlElement* context) {

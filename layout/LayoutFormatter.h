@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/ListNode.h"
 #include "layout/FloatLayout.h"
@@ -148,6 +149,12 @@ private:
     void StartLine(LayoutState& block);
     void CloseLine(LayoutState& block, int alignment);
     int PlaceTextRun(HtmlElement* text, LayoutState& state, Call call);
+    // Moves the word at the end of the line (its pieces after the line's
+    // last space) to a new line; false when the word began the line.
+    bool MoveGluedTailToNewLine(LayoutState& block, int alignment);
+    // The longest leading part of a word, one character at least, that fits.
+    int LongestFittingPart(const std::string& word, int32_t room, bool nbsp);
+    static bool WordDivision();
     int PlacePreformattedLine(HtmlElement* text, LayoutState& state);
     void MoveRunToNewLine(LayoutState& block, HtmlElement* context);
     int32_t LineRoom(LayoutState& block);

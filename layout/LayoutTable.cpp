@@ -117,28 +117,6 @@ void VerticalAlignCell(LayoutElement& cell, int32_t free) {
     }
 }
 
-// Restores the device's font, word spacing and text colour on leaving.
-class DeviceStyleSaver {
-public:
-    explicit DeviceStyleSaver(PaintDevice& device)
-        : device_(device), spacing_(device.WordSpacing()), color_(device.GetTextColor()) {
-        device_.GetLogFont(font_);
-    }
-    ~DeviceStyleSaver() {
-        device_.SetLogFont(font_);
-        device_.SetWordSpacing(spacing_);
-        device_.SetTextColor(color_);
-    }
-    DeviceStyleSaver(const DeviceStyleSaver&) = delete;
-    DeviceStyleSaver& operator=(const DeviceStyleSaver&) = delete;
-
-private:
-    PaintDevice& device_;
-    LogFont font_;
-    float spacing_;
-    DeviceColor color_;
-};
-
 // A cell box whose height is known once its rows are.
 struct RowCell {
     BlockBox* box;
@@ -209,6 +187,8 @@ struct TableLayout::Measure {
     int32_t run = 0;   // the current unbreakable run so far
     bool nobr = false;
     bool preformatted = false;
+    // The last piece ended in a space: text after it may start a line.
+    bool afterSpace = false;
 
     // A piece placed on the line; breakable: a break may come before it,
     // which then takes the width without its leading space.
@@ -220,6 +200,7 @@ struct TableLayout::Measure {
         }
         line += line == 0 ? alone : width;
         narrowest = std::max(narrowest, run);
+        afterSpace = false;
     }
     void EndLine() {
         widest = std::max(widest, line);
@@ -269,7 +250,10 @@ void TableLayout::MeasureText(HtmlElement* e, const TextStyleRecord& text, Measu
         const int32_t alone = word == pos ? width
                                           : device.GetTextExtentNbsp(shown.c_str() + (word - pos),
                                                                      static_cast<int>(shown.size()) - (word - pos));
-        m.Piece(width, alone, word != pos || pos == 0);
+        // Text that starts without a space continues the word before it,
+        // as the line builder glues them.
+        m.Piece(width, alone, word != pos || (pos == 0 && m.afterSpace));
+        m.afterSpace = !shown.empty() && (shown.back() == ' ' || shown.back() == '\xA0');
         pos = end;
     }
 }

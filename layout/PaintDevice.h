@@ -38,6 +38,9 @@ struct DeviceRect {
 struct DeviceTextMetrics {
     int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
     int32_t aveCharWidth = 0, maxCharWidth = 0, weight = 0;
+    // What a synthesised italic or bold face draws past a run's measured
+    // end: the next run of the line starts that much earlier.
+    int32_t overhang = 0;
 };
 
 // Pen styles of lines and frames.
@@ -165,6 +168,7 @@ public:
     // The DC's extra space between characters (letter spacing); answers the
     // previous value.
     int SetTextCharacterExtra(int extra);
+    int GetTextCharacterExtra() const { return characterExtra_; }
     // Dots per inch, horizontally or vertically.
     int Dpi(bool horizontal) { return DeviceDpi(horizontal); }
     DeviceColor LightShade();
@@ -245,4 +249,33 @@ private:
     LogFont realised_;
     bool fontChanged_ = true;
     char scratch_[kScratchSize];
+};
+
+// Puts the device's font, word spacing, letter spacing and text colour back
+// as they were when it was made: what an element sets while it is formatted
+// or measured must not reach the elements after it.
+class DeviceStyleSaver {
+public:
+    explicit DeviceStyleSaver(PaintDevice& device)
+        : device_(device),
+          spacing_(device.WordSpacing()),
+          extra_(device.GetTextCharacterExtra()),
+          color_(device.GetTextColor()) {
+        device_.GetLogFont(font_);
+    }
+    ~DeviceStyleSaver() {
+        device_.SetLogFont(font_);
+        device_.SetWordSpacing(spacing_);
+        if (device_.GetTextCharacterExtra() != extra_) device_.SetTextCharacterExtra(extra_);
+        device_.SetTextColor(color_);
+    }
+    DeviceStyleSaver(const DeviceStyleSaver&) = delete;
+    DeviceStyleSaver& operator=(const DeviceStyleSaver&) = delete;
+
+private:
+    PaintDevice& device_;
+    LogFont font_;
+    float spacing_;
+    int extra_;
+    DeviceColor color_;
 };

@@ -161,6 +161,7 @@ void ScreenDevice::DeviceGetMetrics(DeviceTextMetrics& out) {
     out.aveCharWidth = tm.tmAveCharWidth;
     out.maxCharWidth = tm.tmMaxCharWidth;
     out.weight = tm.tmWeight;
+    out.overhang = tm.tmOverhang;
 }
 
 void ScreenDevice::DeviceSetTextColor(DeviceColor color) {

@@ -51,10 +51,12 @@ enum StyleStateFlag : uint32_t {
     kStateStyleFromRule = 0x80,
 };
 
-// The user's font settings that decide whether pages choose fonts.
+// The user's presentation settings that the formatter reads: whether pages
+// choose fonts, and whether a word wider than its line is cut.
 struct FontPreferences {
     bool uiEnableFont = false;       // "UI ENABLE FONT"
     bool cssEnableUserFont = false;  // "CSS ENABLE USER FONT"
+    bool wordDiv = false;            // "WORD DIV"
 };
 FontPreferences& StyleFontPreferences();
 

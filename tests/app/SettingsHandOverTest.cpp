@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
+#include "layout/StyleApplication.h"
 #include "net/NetSettings.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
@@ -27,6 +28,7 @@ protected:
         GetNetSettings() = NetSettings();
         FreeUserStyleSheet();
         DefaultStyleSettings() = StyleSettings();
+        StyleFontPreferences() = FontPreferences();
     }
 };
 
@@ -94,6 +96,21 @@ TEST_F(SettingsHandOver, PagesGetTheUserStyleSheetAndSwitches) {
     ASSERT_TRUE(prefs->Set(PrefText::LocalCssFile, dir_.File("missing.css").c_str()));
     LoadUserStyleSheet(*prefs);
     EXPECT_EQ(PageProperties(nullptr).styleSettings.userSheet, nullptr);
+}
+
+// The formatter's font and word switches follow the preferences, defaults
+// off, and a change reaches it at once.
+TEST_F(SettingsHandOver, TheFormatterGetsTheFontAndWordSwitches) {
+    auto prefs = Load("");
+    EXPECT_FALSE(StyleFontPreferences().uiEnableFont);
+    EXPECT_FALSE(StyleFontPreferences().cssEnableUserFont);
+    EXPECT_FALSE(StyleFontPreferences().wordDiv);
+    prefs = Load("UI ENABLE FONT=1\r\nCSS ENABLE USER FONT=1\r\n[PRESENTATION]\r\nWORD DIV=1\r\n");
+    EXPECT_TRUE(StyleFontPreferences().uiEnableFont);
+    EXPECT_TRUE(StyleFontPreferences().cssEnableUserFont);
+    EXPECT_TRUE(StyleFontPreferences().wordDiv);
+    ASSERT_TRUE(prefs->Set(PrefInt::UiEnableFont, 0));
+    EXPECT_FALSE(StyleFontPreferences().uiEnableFont);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "layout/FixedMetricsDevice.h"
 #include "layout/FloatLayout.h"
 #include "layout/FormControl.h"
-#include "layout/FormControl.h"
 #include "layout/LayoutFormatter.h"
 #include "layout/LayoutTable.h"
 #include "layout/PageImages.h"
@@ -25,6 +24,7 @@
 #include "net/UrlRecord.h"
 #include "tests/html/HtmlTestPages.h"
 #include "tests/layout/BoxSearch.h"
+#include "tests/layout/FormattedPage.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -35,36 +35,9 @@ const char* const kPages[] = {"paragraphs", "lists", "pre", "nobr", "table-simpl
 bool WithImages(const std::string& name) {
     return name == "backgrounds";
 }
-constexpr int32_t kViewWidth = 400;
+using layout_test::kViewWidth;
 
-struct Formatted {
-    DocumentContent content;
-    FixedMetricsDevice device;
-    std::unique_ptr<BlockBox> root;
-    std::unique_ptr<LayoutFormatter> formatter;
-    int steps = 0;
-    int lastResult = 0;
-
-    // budget 0: one step with an unlimited budget; negative: no step yet.
-    Formatted(const std::string& page, int budget, int32_t width = kViewWidth,
-              LayoutImageSource* images = nullptr, bool plugins = true)
-        : device(width, 300) {
-        html_test::FeedWhole(content, page);
-        device.SetFontHeight(10);  // 5 units a character, lines of 12
-        LayoutRequest request;
-        request.width = width;
-        root = std::make_unique<BlockBox>(nullptr, &request, nullptr, nullptr);
-        formatter = std::make_unique<LayoutFormatter>(device, content.GetPage());
-        formatter->SetImageSource(images);
-        formatter->SetPluginsEnabled(plugins);
-        if (budget < 0) return;
-        do {
-            lastResult = formatter->FormatStep(content.Root(), root.get(), budget ? budget : 1000000);
-            ++steps;
-        } while (lastResult == kResultBudgetOut && steps < 10000);
-    }
-    std::string Dump() const { return DumpLayoutTree(*root); }
-};
+using layout_test::Formatted;
 
 std::string PagePath(const std::string& name, const char* suffix) {
     return testing_support::SourcePath("tests/layout/golden/" + name + suffix);
