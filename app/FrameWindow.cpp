@@ -7,13 +7,13 @@
 #include "app/FrameCommands.h"
 #include "app/GlobalObjects.h"
 #include "app/StartupDialogs.h"
-#include "core/EventSounds.h"
 #include "core/AppGlobals.h"
 #include "core/CoarseClock.h"
 #include "core/CommandDispatcher.h"
 #include "core/CommandLine.h"
 #include "core/DelayedMessageQueue.h"
 #include "core/DialogRuntime.h"
+#include "core/EventSounds.h"
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
@@ -23,6 +23,7 @@
 #include "resources/CoreIds.h"
 #include "windows/DocumentFrame.h"
 #include "windows/LinkHint.h"
+#include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
@@ -140,6 +141,8 @@ LRESULT FrameWindow::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
     g_mdiClient = CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
                                   0, window, nullptr, g_instance, &client);
     CreateGlobalObjects(window);
+    CreateTopToolbar(window);
+    CreateMainStatusBar(window);
     g_arrowCursor = LoadCursor(nullptr, IDC_ARROW);
     g_waitCursor = LoadCursor(nullptr, IDC_WAIT);
     g_selectCursor = LoadCursorA(g_instance, "SELECT");
@@ -251,6 +254,7 @@ void FrameWindow::OnTimer(UINT timerId) {
         return;
     }
     AdvanceLinkHintDelay(Handle());
+    TickMainToolbars();
     CheckGoHomeTimeOut();
     if (++ticks_ % 9 == 0) RefreshCoarseClock();
 }

@@ -37,8 +37,8 @@ void CutText(const char* text, char* out, size_t size) {
     }
 }
 
-// The status-window table: up to 10 windows and the current index. Nothing
-// enters a window into it yet; the document windows write their own bars.
+// The status-window table: up to 10 windows and the current index; the
+// main window's bars enter their status field.
 HWND g_statusWindows[10];
 int g_statusCount = 0;
 int g_statusCurrent = -1;
@@ -170,4 +170,22 @@ int SetStatusText(const char* text) {
     DropDeadStatusWindows();
     if (g_statusCurrent < 0 || !text) return 0;
     return SetWindowTextA(g_statusWindows[g_statusCurrent], text) ? 1 : 0;
+}
+
+void RegisterStatusWindow(HWND window) {
+    DropDeadStatusWindows();
+    if (!window) return;
+    for (int i = 0; i < g_statusCount; ++i) {
+        if (g_statusWindows[i] == window) {
+            g_statusCurrent = i;
+            return;
+        }
+    }
+    if (g_statusCount == 10) {
+        // The oldest makes room.
+        for (int i = 1; i < g_statusCount; ++i) g_statusWindows[i - 1] = g_statusWindows[i];
+        --g_statusCount;
+    }
+    g_statusWindows[g_statusCount] = window;
+    g_statusCurrent = g_statusCount++;
 }

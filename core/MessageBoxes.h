@@ -64,3 +64,5 @@ int LoadStringChecked(UINT id, char* buffer, int size);
 // Puts the text into the current window of the status-window table; answers
 // 0 when there is none (the document windows write their own status bars).
 int SetStatusText(const char* text);
+// Enters the window (a status field) into that table as its current one.
+void RegisterStatusWindow(HWND window);

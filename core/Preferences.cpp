@@ -514,32 +514,64 @@ void Preferences::SaveWindowPlacement(HWND frame, bool force) const {
     WriteInt("WINDOW", "SHOWCMD", static_cast<int>(placement.showCmd), path);
 }
 
+namespace {
+
+// Cell n of a built-in strip of 16 x 16 pictures as a bitmap of its own;
+// null when the strip has no such cell.
+HBITMAP CutPicture(HBITMAP strip, int n) {
+    BITMAP info{};
+    if (!strip || !GetObjectA(strip, sizeof info, &info) || (n + 1) * 16 > info.bmWidth) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HBITMAP cell = CreateCompatibleBitmap(screen, 16, info.bmHeight);
+    if (from && to && cell) {
+        HGDIOBJ oldFrom = SelectObject(from, strip), oldTo = SelectObject(to, cell);
+        BitBlt(to, 0, 0, 16, info.bmHeight, from, n * 16, 0, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (from) DeleteDC(from);
+    if (to) DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return cell;
+}
+
+}  // namespace
+
 void Preferences::LoadButtonSet() {
     FreeButtonBitmaps();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     for (const char* name : kSmallImageNames) smallBitmaps_.push_back(LoadBitmapA(instance, name));
     const char* directory = Get(PrefText::ButtonDirectory);
     const char* set = Get(PrefText::ButtonSet);
-    if (!directory || !*directory || !set || !*set) {
-        buttonSetFile_.clear();
-        return;
-    }
-    buttonSetFile_ = std::string(directory) + "\\" + set;
+    const bool hasSet = directory && *directory && set && *set;
+    buttonSetFile_ = hasSet ? std::string(directory) + "\\" + set : std::string();
     const char* file = buttonSetFile_.c_str();
-    buttonWidth_ = ReadInt("OPTIONS", "Width", 26, file);
-    buttonHeight_ = ReadInt("OPTIONS", "Height", 22, file);
-    buttonOptions_[0] = ReadInt("OPTIONS", "OnMouseOver", 0, file);
-    buttonOptions_[1] = ReadInt("OPTIONS", "WhenDisabled", 0, file);
-    buttonOptions_[2] = ReadInt("OPTIONS", "WhenEnabled", 0, file);
-    auto load = [&](const char* name) -> HBITMAP {
-        char value[127];
-        ReadString("BUTTONS", name, "", value, sizeof value, file);
-        if (!*value) return nullptr;
+    if (hasSet) {
+        buttonWidth_ = ReadInt("OPTIONS", "Width", 26, file);
+        buttonHeight_ = ReadInt("OPTIONS", "Height", 22, file);
+        buttonOptions_[0] = ReadInt("OPTIONS", "OnMouseOver", 0, file);
+        buttonOptions_[1] = ReadInt("OPTIONS", "WhenDisabled", 0, file);
+        buttonOptions_[2] = ReadInt("OPTIONS", "WhenEnabled", 0, file);
+    }
+    // A button the set names no picture for (or every button, without a
+    // set) shows the program's own picture, so that no button is left
+    // with a label alone.
+    HBITMAP builtIn[2] = {LoadBitmapA(instance, "TOOLBUTTONS"), LoadBitmapA(instance, "STATUSPICTURES")};
+    auto load = [&](const char* name, int builtInStrip, int n) -> HBITMAP {
+        char value[127] = "";
+        if (hasSet) ReadString("BUTTONS", name, "", value, sizeof value, file);
+        if (!*value) return CutPicture(builtIn[builtInStrip], n);
         std::string path = std::string(directory) + "\\" + value;
         return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     };
-    for (const char* name : kToolbarButtonNames) toolbarBitmaps_.push_back(load(name));
-    for (const char* name : kStatusImageNames) statusBitmaps_.push_back(load(name));
+    int n = 0;
+    for (const char* name : kToolbarButtonNames) toolbarBitmaps_.push_back(load(name, 0, n++));
+    n = 0;
+    for (const char* name : kStatusImageNames) statusBitmaps_.push_back(load(name, 1, n++));
+    for (HBITMAP strip : builtIn) {
+        if (strip) DeleteObject(strip);
+    }
 }
 
 void Preferences::FreeButtonBitmaps() {

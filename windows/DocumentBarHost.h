@@ -2,7 +2,20 @@
 // document window implements it; the bars never reach the window list or the
 // loading code themselves.
 #pragma once
+#include <cstdint>
 #include <string>
+
+// What the statistics panels and status buttons of a window's bottom bar
+// show.
+struct BarFigures {
+    int32_t bytesLoaded = -1;     // -1 before loading starts
+    int32_t contentLength = -1;   // -1 or 0 when unknown
+    int64_t secondsLoading = -1;  // since the load started; -1 when none runs
+    int activityStep = -1;        // 0-9, the block that shows incoming data
+    int imagesDone = 0, imagesFound = 0;
+    int securityLevel = 0;
+    int documentMode = 0;
+};
 
 class DocumentBarHost {
 public:
@@ -17,6 +30,9 @@ public:
     virtual bool ImagesRestricted() const = 0;
     // The text of a progress field of the bottom bar (by control id).
     virtual std::string FieldText(int controlId) const = 0;
+    virtual BarFigures Figures() const { return BarFigures(); }
+    // Whether a toggle button of the bars shows pressed.
+    virtual bool ButtonPressed(int controlId) const { return false; }
 
     virtual void StopLoading() = 0;
     virtual void CycleImageMode() = 0;

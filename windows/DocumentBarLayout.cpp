@@ -167,9 +167,9 @@ BarLayout LayoutBottomWindowBar(const BarMetrics& m) {
     const struct {
         int id, width;
     } fields[] = {
-        {IDC_BAR_PERCENT, icon + 10 + slack}, {IDC_BAR_FIGURES, m.digits5 + 4 + slack},
-        {IDC_BAR_BYTES, m.digits7 + 6},       {IDC_BAR_CONNECTIONS, icon + 10},
-        {IDC_BAR_TIME, m.digits5 + 4},        {IDC_BAR_IMAGE_MODE, m.digits7 + 6},
+        {IDC_BAR_PERCENT, icon + 10 + slack},   {IDC_BAR_FIGURES, icon + m.digits5 + 8},
+        {IDC_BAR_BYTES, m.digits7 + 6},         {IDC_BAR_SPEED, m.digits8 + 8},
+        {IDC_BAR_TIME, m.digits5 + 4},          {IDC_BAR_IMAGE_MODE, m.digits7 + 6},
         {IDC_BAR_PROGRESS_TEXT, m.digits7 + 6},
     };
     for (const auto& f : fields) row.Place(f.id, f.width, m.controlHeight, false);

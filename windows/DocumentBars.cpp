@@ -200,11 +200,14 @@ protected:
     INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item) override {
         if (!item) return FALSE;
         if (item->CtlID == IDC_BAR_IMAGE_MODE) {
-            DrawImageModeButton(item, host_.ImagesOff(), host_.ImagesRestricted());
+            DrawImageModeButton(item, host_.ImagesOff(), host_.ImagesRestricted(), SmallButtons());
             return TRUE;
         }
         if (IsBottomBarPainted(static_cast<int>(item->CtlID))) {
-            DrawBarItem(item, host_.FieldText(static_cast<int>(item->CtlID)));
+            BarItemContext context;
+            context.smallButtons = SmallButtons();
+            context.host = &host_;
+            DrawBarItem(item, context);
             return TRUE;
         }
         return HandleDraw3dButton(item);
@@ -249,10 +252,9 @@ protected:
     }
 
 private:
-    static constexpr int kBottomBarPainted[] = {IDC_BAR_STOP,     IDC_BAR_IMAGES,      IDC_BAR_PROGRESS_TEXT,
-                                                IDC_BAR_PERCENT,  IDC_BAR_FIGURES,     IDC_BAR_BYTES,
-                                                IDC_BAR_DOCUMENT_MODE, IDC_BAR_SECURITY, IDC_BAR_CONNECTIONS,
-                                                IDC_BAR_TIME};
+    static constexpr int kBottomBarPainted[] = {
+        IDC_BAR_STOP,  IDC_BAR_IMAGES,        IDC_BAR_PROGRESS_TEXT, IDC_BAR_PERCENT, IDC_BAR_FIGURES,
+        IDC_BAR_BYTES, IDC_BAR_DOCUMENT_MODE, IDC_BAR_SECURITY,      IDC_BAR_SPEED,   IDC_BAR_TIME};
     static bool IsBottomBarPainted(int id) {
         return std::find(std::begin(kBottomBarPainted), std::end(kBottomBarPainted), id) !=
                std::end(kBottomBarPainted);
@@ -331,10 +333,13 @@ protected:
     }
 
     INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item) override {
-        if (HandleDraw3dButton(item)) return TRUE;
-        if (!item || item->CtlType != ODT_BUTTON) return FALSE;
-        DrawBarItem(item, std::string());
-        return TRUE;
+        if (item && item->CtlType == ODT_BUTTON) {
+            BarItemContext context;
+            context.smallButtons = SmallButtons();
+            context.host = &host_;
+            if (DrawBarItem(item, context)) return TRUE;
+        }
+        return HandleDraw3dButton(item);
     }
 
     INT_PTR OnCommand(UINT, WPARAM wParam, LPARAM lParam) override {

@@ -523,6 +523,21 @@ std::string DocumentWindow::FieldText(int controlId) const {
     return text;
 }
 
+BarFigures DocumentWindow::Figures() const {
+    BarFigures f;
+    if (progressShown_) {
+        f.bytesLoaded = bytesLoaded;
+        f.contentLength = bytesTotal;
+        f.secondsLoading = static_cast<int64_t>(CoarseClockNow() - loadStartTime);
+        f.activityStep = animation_[1] % 10;
+    }
+    f.imagesDone = imagesDone;
+    f.imagesFound = imagesTotal;
+    f.securityLevel = securityLevel_ == 10 ? 0 : securityLevel_;
+    f.documentMode = documentMode_;
+    return f;
+}
+
 void DocumentWindow::StopLoading() {
     (void)StopWindowLoad(view_, false);
 }

@@ -47,7 +47,7 @@ enum BottomBarControl : int {
     kBarStopButton = IDC_BAR_STOP,
     kBarImageModeButton = IDC_BAR_IMAGES,
     kBarSecurityIcon = IDC_BAR_SECURITY,
-    kBarAnimationA = IDC_BAR_CONNECTIONS,
+    kBarAnimationA = IDC_BAR_SPEED,
     kBarAnimationB = IDC_BAR_TIME,
 };
 
@@ -80,6 +80,7 @@ public:
     bool ImagesOff() const override { return !imageFlagA_; }
     bool ImagesRestricted() const override { return imageFlagA_ && !imageFlagB_; }
     std::string FieldText(int controlId) const override;
+    BarFigures Figures() const override;
     void StopLoading() override;
     void CycleImageMode() override { SetImageMode(ImageSetting() % 3 + 1); }
     void ToggleDocumentMode() override { SetDocumentMode(255); }

@@ -6,8 +6,8 @@
 
 #include "core/AppGlobals.h"
 #include "core/MemoryManager.h"
-#include "core/MessageHandler.h"
 #include "core/MessageBoxes.h"
+#include "core/MessageHandler.h"
 #include "core/Preferences.h"
 #include "core/StartupSettings.h"
 #include "documents/Document.h"
@@ -22,6 +22,7 @@
 #include "resources/WindowStringIds.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
+#include "windows/MainToolbars.h"
 #include "windows/ViewArithmetic.h"
 
 WindowList* g_windowList = nullptr;
@@ -307,6 +308,7 @@ void WindowList::SetStatusText(HWND id, const char* text) {
     CopyTextCut(statusText_, 500, text);
     MaskUrlPassword(statusText_, 5);
     ++statusRepaints_;
+    RepaintStatusLine();
     if (statusWindow_ && IsWindow(statusWindow_)) InvalidateRect(statusWindow_, nullptr, TRUE);
 }
 

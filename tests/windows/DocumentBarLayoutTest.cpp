@@ -114,11 +114,10 @@ TEST(DocumentBarLayout, BottomBarHasTheAddressRowAndTheProgressRow) {
         BarMetrics m = Metrics(width);
         BarLayout layout = LayoutBottomWindowBar(m);
         EXPECT_EQ(layout.height, 2 * 28) << width;
-        std::vector<int> expected = {IDC_BAR_SECURITY, IDC_BAR_IMAGES,      IDC_BAR_DOCUMENT_MODE,
-                                     IDC_BAR_HISTORY,  IDC_BAR_ZOOM,        IDC_BAR_STOP,
-                                     IDC_BAR_PERCENT,  IDC_BAR_FIGURES,     IDC_BAR_BYTES,
-                                     IDC_BAR_CONNECTIONS, IDC_BAR_TIME,    IDC_BAR_IMAGE_MODE,
-                                     IDC_BAR_PROGRESS_TEXT};
+        std::vector<int> expected = {
+            IDC_BAR_SECURITY, IDC_BAR_IMAGES,     IDC_BAR_DOCUMENT_MODE, IDC_BAR_HISTORY, IDC_BAR_ZOOM,
+            IDC_BAR_STOP,     IDC_BAR_PERCENT,    IDC_BAR_FIGURES,       IDC_BAR_BYTES,   IDC_BAR_SPEED,
+            IDC_BAR_TIME,     IDC_BAR_IMAGE_MODE, IDC_BAR_PROGRESS_TEXT};
         EXPECT_EQ(ShownInOrder(layout), expected) << width;
         const ControlPlace* zoom = layout.Find(IDC_BAR_ZOOM);
         EXPECT_EQ(zoom->x + zoom->width, width - 6 - 2) << "the zoom field ends the row";

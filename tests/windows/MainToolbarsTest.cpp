@@ -1,0 +1,271 @@
+// The main window's button bar and status bar on the program's real frame:
+// which buttons and fields each bar type and status-line placement shows,
+// the pictures on the buttons of every bar, and the status line following
+// the link under the mouse. Pages come from an nginx on 127.0.0.1 serving a
+// folder the tests fill.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/AppGlobals.h"
+#include "core/BarDrawing.h"
+#include "resources/BrowsingIds.h"
+#include "resources/ToolbarIds.h"
+#include "tests/app/TestFrame.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowTools.h"
+#include "windows/MainToolbars.h"
+#include "windows/WindowList.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The folder nginx serves (in its scratch folder, Unix side).
+std::string ServedFolder() {
+    const char* dir = std::getenv("ZINTU_NGINX_DIR");
+    return dir ? std::string("Z:") + dir + "\\www" : std::string();
+}
+
+void ServePage(const std::string& name, const std::string& text) {
+    const std::string www = ServedFolder();
+    ASSERT_FALSE(www.empty());
+    CreateDirectoryA(www.c_str(), nullptr);
+    WriteWholeFile(www + "\\" + name, text);
+}
+
+// The visible controls of a bar, by rows from the top and then from the
+// left.
+std::vector<int> ShownControls(HWND bar) {
+    struct Seen {
+        int id;
+        RECT r;
+    };
+    std::vector<Seen> seen;
+    if (!bar || !IsWindowVisible(bar)) return {};
+    for (HWND c = GetWindow(bar, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        seen.push_back({GetDlgCtrlID(c), r});
+    }
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        return a.r.top + 4 < b.r.top || (std::abs(a.r.top - b.r.top) <= 4 && a.r.left < b.r.left);
+    });
+    std::vector<int> ids;
+    for (const Seen& s : seen) ids.push_back(s.id);
+    return ids;
+}
+
+// How many pixels of a window's client area have the colour.
+int PixelsOf(HWND window, uint32_t rgb) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = CaptureClientArea(window, width, height);
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), rgb));
+}
+
+// Pixels of a window that are dark (text).
+int DarkPixels(HWND window) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = CaptureClientArea(window, width, height);
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+    }));
+}
+
+RECT RectIn(HWND window, HWND parent) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+struct BarCase {
+    int type, status;
+};
+
+class MainBars : public FrameTest, public ::testing::WithParamInterface<BarCase> {
+protected:
+    std::string MoreIni() const override {
+        return "TOOLBAR TYPE=" + std::to_string(GetParam().type) +
+               "\r\nSTATUS LINE=" + std::to_string(GetParam().status) + "\r\n";
+    }
+};
+
+// The buttons of each bar type, left to right.
+const std::map<int, std::vector<int>> kButtonsOfType = {
+    {0, {}},
+    {1, {IDC_TOP_PREVIOUS, IDC_TOP_RELOAD, IDC_TOP_NEXT, IDC_TOP_HOME, IDC_TOP_OPEN_URL, IDC_TOP_HOTLIST}},
+    {2,
+     {IDC_TOP_NEW, IDC_TOP_OPEN, IDC_TOP_SAVE, IDC_TOP_PRINT, IDC_TOP_COPY, IDC_TOP_SEARCH, IDC_TOP_PREVIOUS,
+      IDC_TOP_RELOAD, IDC_TOP_NEXT, IDC_TOP_HOME, IDC_TOP_OPEN_URL, IDC_TOP_HOTLIST, IDC_TOP_TILE,
+      IDC_TOP_CASCADE}},
+};
+
+TEST_P(MainBars, EachTypeAndPlacementShowsItsButtonsAndFields) {
+    const BarCase c = GetParam();
+    PumpFor(std::chrono::milliseconds(300));
+    HWND top = MainTopToolbar();
+    HWND bottom = MainStatusBar();
+    std::vector<int> want = kButtonsOfType.at(c.type);
+    if (c.status == 1) {
+        want.push_back(IDC_STATUS_FIELD);
+        want.push_back(IDC_CLOCK_FIELD);
+    }
+    EXPECT_EQ(ShownControls(top), want);
+    if (c.status == 2) {
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_EQ(ShownControls(bottom), (std::vector<int>{IDC_STATUS_FIELD, IDC_CLOCK_FIELD}));
+    } else {
+        EXPECT_EQ(bottom, nullptr);
+    }
+    // The documents' area lies between the bars.
+    RECT frame, client = RectIn(g_mdiClient, frame_);
+    GetClientRect(frame_, &frame);
+    const int topHeight = top && IsWindowVisible(top) ? RectIn(top, frame_).bottom : 0;
+    EXPECT_EQ(client.top, topHeight);
+    EXPECT_EQ(client.bottom, bottom ? RectIn(bottom, frame_).top : frame.bottom);
+    if (c.type != 0 || c.status == 1) EXPECT_GT(topHeight, 10);
+    if (c.status == 1 && c.type != 0) {
+        // The status field shares the buttons' row when 200 pixels are
+        // left there beside the clock, else it takes a row of its own.
+        RECT bar, f = RectIn(GetDlgItem(top, IDC_STATUS_FIELD), top);
+        RECT clock = RectIn(GetDlgItem(top, IDC_CLOCK_FIELD), top);
+        RECT b = RectIn(GetDlgItem(top, kButtonsOfType.at(c.type).back()), top);
+        GetClientRect(top, &bar);
+        const int room = bar.right - (b.right + 4) - 4 - (clock.right - clock.left) - 2;
+        if (room >= 200) {
+            EXPECT_GE(f.left, b.right);
+            EXPECT_LT(f.top, b.bottom);
+            EXPECT_EQ(f.right + 2, clock.left);
+        } else {
+            EXPECT_EQ(f.left, 2);
+            EXPECT_GE(f.top, b.bottom);
+        }
+        EXPECT_EQ(clock.top, f.top);
+        EXPECT_EQ(c.type == 1, room >= 200) << "an 800 pixels wide frame";
+    }
+    if (c.status != 0) {
+        HWND clock = GetDlgItem(c.status == 1 ? top : bottom, IDC_CLOCK_FIELD);
+        EXPECT_GT(DarkPixels(clock), 10) << "the clock shows the time";
+    }
+    CheckWindowScreenshot(frame_, "main-bars-" + std::to_string(c.type) + "-" + std::to_string(c.status));
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndPlacements, MainBars,
+                         ::testing::Values(BarCase{0, 0}, BarCase{0, 1}, BarCase{0, 2}, BarCase{1, 0},
+                                           BarCase{1, 1}, BarCase{1, 2}, BarCase{2, 0}, BarCase{2, 1},
+                                           BarCase{2, 2}),
+                         [](const ::testing::TestParamInfo<BarCase>& info) {
+                             return "Type" + std::to_string(info.param.type) + "Status" +
+                                    std::to_string(info.param.status);
+                         });
+
+// Colours of the built-in pictures.
+constexpr uint32_t kRoofRed = 0xC80000, kWallYellow = 0xFFDC00, kArrowGreen = 0x008C00, kSky = 0x96C8FF;
+
+class BarPictures : public FrameTest {
+protected:
+    std::string MoreIni() const override { return "TOOLBAR TYPE=2\r\nSTATUS LINE=2\r\n"; }
+};
+
+TEST_F(BarPictures, EveryBarsButtonsShowTheirPictures) {
+    PumpFor(std::chrono::milliseconds(300));
+    HWND top = MainTopToolbar();
+    ASSERT_NE(top, nullptr);
+    HWND home = GetDlgItem(top, IDC_TOP_HOME);
+    EXPECT_GT(PixelsOf(home, kRoofRed), 10) << "the roof";
+    EXPECT_GT(PixelsOf(home, kWallYellow), 10) << "the wall";
+    EXPECT_GT(PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen), 20) << "the arrow";
+    EXPECT_EQ(PixelsOf(GetDlgItem(top, IDC_TOP_TILE), kArrowGreen), 0);
+    EXPECT_GT(DarkPixels(home), 20) << "the label under the picture";
+    // The document window's bar: its buttons are pictures, not words cut off.
+    ServePage("plain.html", "<html><body>A page</body></html>");
+    HWND view = Showing("/plain.html");
+    ASSERT_NE(view, nullptr);
+    g_windowList->ShowBottomToolbar(view, true);
+    g_windowList->StartProgress(view, true);
+    PumpFor(std::chrono::milliseconds(300));
+    HWND bar = g_windowList->GetBottomToolbar(view);
+    ASSERT_NE(bar, nullptr);
+    HWND stop = GetDlgItem(bar, IDC_BAR_STOP);
+    ASSERT_TRUE(IsWindowVisible(stop));
+    EXPECT_GT(PixelsOf(stop, kRoofRed), 20) << "the stop sign";
+    EXPECT_GT(PixelsOf(GetDlgItem(bar, IDC_BAR_IMAGES), kSky), 20) << "the picture of images";
+    CheckWindowScreenshot(frame_, "bar-pictures");
+}
+
+TEST_F(BarPictures, DisabledPicturesAreEmbossedInTheShadesOfTheSystem) {
+    MemoryCanvas canvas(32, RGB(192, 192, 192));
+    // Home is the tenth button: its first cell is 20 + 9 x 6.
+    EXPECT_EQ(DrawButtonBitmap(canvas.dc, 4, 4, 74 | kPictureDisabled), 1);
+    int shadow = 0, light = 0, red = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const COLORREF c = canvas.At(x, y);
+            shadow += c == (GetSysColor(COLOR_3DSHADOW) & 0xFFFFFF);
+            light += c == (GetSysColor(COLOR_3DHILIGHT) & 0xFFFFFF);
+            red += c == RGB(200, 0, 0);
+        }
+    }
+    EXPECT_GT(shadow, 40);
+    EXPECT_GT(light, 5);
+    EXPECT_EQ(red, 0);
+    MemoryCanvas plain(32, RGB(192, 192, 192));
+    EXPECT_EQ(DrawButtonBitmap(plain.dc, 4, 4, 74), 1);
+    EXPECT_EQ(plain.At(4, 4), RGB(192, 192, 192)) << "transparent corner";
+    EXPECT_EQ(plain.At(4 + 8, 4 + 3), RGB(200, 0, 0)) << "the roof";
+    EXPECT_EQ(DrawButtonBitmap(plain.dc, 0, 0, 0), 0);
+    EXPECT_EQ(DrawButtonBitmap(plain.dc, 0, 0, 4000), 0);
+}
+
+class StatusLine : public FrameTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::string MoreIni() const override {
+        return "STATUS LINE=" + std::to_string(GetParam()) + "\r\nPOPUP LINK ADDRESS=0\r\n";
+    }
+};
+
+TEST_P(StatusLine, HoveringALinkShowsItsAddressInTheStatusLine) {
+    ServePage("links.html",
+              "<html><body><p><a href=\"target.html\">The link to follow</a></p>"
+              "<p>Some text beside it.</p></body></html>");
+    ServePage("target.html", "<html><body>Target</body></html>");
+    HWND view = Showing("/links.html");
+    ASSERT_NE(view, nullptr);
+    HWND bar = GetParam() == 1 ? MainTopToolbar() : MainStatusBar();
+    ASSERT_NE(bar, nullptr);
+    HWND field = GetDlgItem(bar, IDC_STATUS_FIELD);
+    ASSERT_TRUE(IsWindowVisible(field));
+    const POINT off = {2, 200};
+    SendMouseTo(view, off);
+    PumpFor(std::chrono::milliseconds(200));
+    const int before = DarkPixels(field);
+    const POINT on = LinkPoint(view, CurrentDocument(view));
+    ASSERT_GE(on.x, 0);
+    SendMouseTo(view, on);
+    const std::string want = Url("/target.html");
+    ASSERT_TRUE(PumpUntil([&] {
+        const char* text = g_windowList->GetStatusText();
+        return text && want == text;
+    }));
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_GT(DarkPixels(field), before + 100) << "the address is drawn in the field";
+    CheckWindowScreenshot(frame_, "status-line-" + std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(TopAndBottom, StatusLine, ::testing::Values(1, 2));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    InstallScreenshotOnFailure();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,398 @@
+#include "windows/MainToolbars.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/AppGlobals.h"
+#include "core/BarDrawing.h"
+#include "core/CommandDispatcher.h"
+#include "core/DialogRuntime.h"
+#include "core/MessageBoxes.h"
+#include "core/Preferences.h"
+#include "core/StartupSettings.h"
+#include "core/WindowBase.h"
+#include "resources/BrowsingIds.h"
+#include "resources/CoreIds.h"
+#include "resources/ToolbarIds.h"
+#include "windows/BarPainting.h"
+#include "windows/LinkHint.h"
+
+namespace {
+
+const char kTopTemplate[] = "TOPTOOLBAR";
+const char kStatusTemplate[] = "BOTTOMTOOLBAR2";
+HWND g_topBar = nullptr;
+HWND g_statusBar = nullptr;
+std::string g_lastClock;
+
+bool Flag(PrefInt setting) {
+    return !g_preferences || g_preferences->Get(setting) != 0;
+}
+
+bool ClockShown() {
+    return Flag(PrefInt::ShowClock);
+}
+
+SIZE TextSize(HWND window, const char* text) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, UiFont());
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
+}
+
+// The buttons of the bar in their groups; 0 is a gap.
+struct BarSlot {
+    int id;
+    PrefInt flag;
+};
+constexpr BarSlot kFullGroup[] = {
+    {IDC_TOP_NEW, PrefInt::ShowNewButton},       {IDC_TOP_OPEN, PrefInt::ShowOpenButton},
+    {IDC_TOP_SAVE, PrefInt::ShowSaveButton},     {0, PrefInt::ShowNewButton},
+    {IDC_TOP_PRINT, PrefInt::ShowPrintButton},   {IDC_TOP_COPY, PrefInt::ShowCopyButton},
+    {IDC_TOP_SEARCH, PrefInt::ShowSearchButton}, {0, PrefInt::ShowNewButton}};
+constexpr BarSlot kBrowseGroup[] = {
+    {IDC_TOP_PREVIOUS, PrefInt::ShowPrevButton},  {IDC_TOP_RELOAD, PrefInt::ShowReloadButton},
+    {IDC_TOP_NEXT, PrefInt::ShowNextButton},      {0, PrefInt::ShowNewButton},
+    {IDC_TOP_HOME, PrefInt::ShowHomeButton},      {IDC_TOP_OPEN_URL, PrefInt::ShowOpenUrlButton},
+    {IDC_TOP_HOTLIST, PrefInt::ShowHotListButton}};
+constexpr BarSlot kWindowGroup[] = {{IDC_TOP_TILE, PrefInt::ShowTileButton},
+                                    {IDC_TOP_CASCADE, PrefInt::ShowCascadeButton}};
+// Buttons the bar holds but never shows here.
+constexpr int kNeverShown[] = {IDC_TOP_SCHOOL, IDC_TOP_MIME, IDC_TOP_SPARE};
+
+// The command each button stands for.
+int CommandOfButton(int id) {
+    switch (id) {
+        case IDC_TOP_SAVE:
+            return CMD_SAVE_AS;
+        case IDC_TOP_SEARCH:
+            return CMD_FIND;
+        case IDC_TOP_RELOAD:
+            return CMD_RELOAD;
+        case IDC_TOP_HOME:
+        case IDC_TOP_SCHOOL:
+        case IDC_TOP_MIME:
+            return CMD_HOME;
+        case IDC_TOP_NEW:
+            return IsDispatchedCommand(id) ? id : CMD_NEW_DOCUMENT_WINDOW;
+        case IDC_TOP_HOTLIST:
+            return IsDispatchedCommand(id) ? id : CMD_HOTLIST;
+        default:
+            return id;
+    }
+}
+
+void PaintBarBackground(HWND bar) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(bar, &ps);
+    FillRect(dc, &ps.rcPaint, UiBackgroundBrush());
+    EndPaint(bar, &ps);
+}
+
+void TellFrameToLayOut(HWND bar) {
+    HWND frame = GetParent(bar);
+    RECT r;
+    if (!frame || !GetClientRect(frame, &r)) return;
+    PostMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+}
+
+// What the two bars share: the common dialog front, painting, drawing of
+// their items, the hover hints and the modeless registration.
+class MainBar : public DialogBase {
+public:
+    explicit MainBar(int kind, HWND* global) : DialogBase(HELP_BARS), kind_(kind), global_(global) {}
+
+    HWND Make(const char* templateName, HWND frame) {
+        HWND bar = CreatePanel(templateName, frame, kind_);
+        if (bar && !RegisterModelessDialog(bar)) {
+            DestroyWindow(bar);
+            bar = nullptr;
+        }
+        return bar;
+    }
+    bool* goneFlag_ = nullptr;
+
+protected:
+    virtual void OnSize() = 0;
+
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        LRESULT result;
+        if (DialogProcFront(Handle(), message, wParam, lParam, kind_, HELP_BARS, &result)) return result;
+        switch (message) {
+            case WM_INITDIALOG:
+                return OnInitDialog();
+            case WM_SIZE:
+                OnSize();
+                return TRUE;
+            case WM_PAINT:
+                PaintBarBackground(Handle());
+                return TRUE;
+            case WM_ERASEBKGND:
+                return TRUE;
+            case WM_DRAWITEM:
+                return DrawBarItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), BarItemContext()) ? TRUE
+                                                                                                      : FALSE;
+            case WM_SETCURSOR:
+                HandleToolbarHover(Handle(), reinterpret_cast<HWND>(wParam));
+                return FALSE;
+            case WM_COMMAND:
+                return OnCommand(message, wParam, lParam);
+            case WM_NCDESTROY:
+                UnregisterModelessDialog(Handle());
+                if (*global_ == Handle()) *global_ = nullptr;
+                return FALSE;
+            default:
+                return FALSE;
+        }
+    }
+    void OnFinalMessage() override {
+        if (goneFlag_) *goneFlag_ = true;
+        delete this;
+    }
+
+private:
+    int kind_;
+    HWND* global_;
+};
+
+class TopToolbar : public MainBar {
+public:
+    TopToolbar() : MainBar(PanelTopBar, &g_topBar) {}
+
+protected:
+    INT_PTR OnInitDialog() override { return TRUE; }
+    void OnSize() override {
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        const SIZE now{r.right - r.left, r.bottom - r.top};
+        if (now.cx == laidOut_.cx && now.cy == laidOut_.cy) return;
+        laidOut_ = now;
+        LayoutMainToolbars(Handle());
+        // The MDI client goes below the bar as it is now.
+        TellFrameToLayOut(Handle());
+    }
+
+private:
+    SIZE laidOut_{-1, -1};
+    INT_PTR OnCommand(UINT, WPARAM wParam, LPARAM) override {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (id == IDC_STATUS_FIELD || id == IDC_CLOCK_FIELD) return FALSE;
+        if (code != BN_CLICKED) return FALSE;
+        HWND frame = GetParent(Handle());
+        CommandDispatcher(frame, WM_COMMAND, MAKEWPARAM(CommandOfButton(id), 0), 0);
+        return TRUE;
+    }
+};
+
+class StatusBar : public MainBar {
+public:
+    StatusBar() : MainBar(PanelBottomBar, &g_statusBar) {}
+
+protected:
+    INT_PTR OnInitDialog() override {
+        HWND bar = Handle();
+        const SIZE clock = TextSize(bar, "22:22:22");
+        const SIZE digits = TextSize(bar, "2222");
+        const int height = clock.cy + 6;
+        SetWindowPos(GetDlgItem(bar, IDC_STATUS_FIELD), nullptr, 3, 2, digits.cx + 6, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(bar, IDC_CLOCK_FIELD), nullptr, 0, 2, clock.cx + 6, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT parent{};
+        GetClientRect(GetParent(bar), &parent);
+        SetWindowPos(bar, nullptr, 0, 0, parent.right + 1, height + 6,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RegisterStatusWindow(GetDlgItem(bar, IDC_STATUS_FIELD));
+        return TRUE;
+    }
+    void OnSize() override {
+        HWND bar = Handle();
+        RECT r, clock;
+        GetClientRect(bar, &r);
+        HWND clockField = GetDlgItem(bar, IDC_CLOCK_FIELD);
+        HWND status = GetDlgItem(bar, IDC_STATUS_FIELD);
+        GetWindowRect(clockField, &clock);
+        const int clockWidth = clock.right - clock.left, height = clock.bottom - clock.top;
+        const int width = std::max(0, static_cast<int>(r.right) - clockWidth - 12);
+        SetWindowPos(status, nullptr, 3, 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (ClockShown()) {
+            SetWindowPos(clockField, nullptr, 3 + width + 9, 2, clockWidth, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        } else {
+            ShowWindow(clockField, SW_HIDE);
+        }
+    }
+};
+
+template <typename Bar>
+HWND MakeBar(const char* templateName, HWND frame, HWND* global) {
+    if (*global && IsWindow(*global)) DestroyWindow(*global);
+    *global = nullptr;
+    bool gone = false;
+    auto* made = new Bar();
+    made->goneFlag_ = &gone;
+    HWND bar = made->Make(templateName, frame);
+    if (!gone) made->goneFlag_ = nullptr;
+    if (!bar) {
+        if (!gone) delete made;
+        ShowStringMessage(frame, IDS_CANNOT_CREATE_DIALOG, templateName, MB_ICONHAND);
+        return nullptr;
+    }
+    *global = bar;
+    ShowWindow(bar, SW_SHOW);
+    return bar;
+}
+
+}  // namespace
+
+HWND CreateTopToolbar(HWND frame) {
+    if (ToolbarType() == 0 && StatusLineMode() == 0) {
+        if (g_topBar && IsWindow(g_topBar)) DestroyWindow(g_topBar);
+        g_topBar = nullptr;
+        return nullptr;
+    }
+    HWND bar = MakeBar<TopToolbar>(kTopTemplate, frame, &g_topBar);
+    if (bar) LayoutMainToolbars(bar);
+    return g_topBar;
+}
+
+HWND CreateMainStatusBar(HWND frame) {
+    if (StatusLineMode() != 2) {
+        if (g_statusBar && IsWindow(g_statusBar)) DestroyWindow(g_statusBar);
+        g_statusBar = nullptr;
+        return nullptr;
+    }
+    return MakeBar<StatusBar>(kStatusTemplate, frame, &g_statusBar);
+}
+
+HWND MainTopToolbar() {
+    return g_topBar;
+}
+
+HWND MainStatusBar() {
+    return g_statusBar;
+}
+
+void LayoutMainToolbars(HWND bar) {
+    if (!bar || !IsWindow(bar)) return;
+    const int type = ToolbarType();
+    const int status = StatusLineMode();
+    if (type == 0 && status == 0) {
+        // Nothing to show: the bar takes no room.
+        ShowWindow(bar, SW_HIDE);
+        RECT outer;
+        GetWindowRect(bar, &outer);
+        if (outer.bottom != outer.top)
+            SetWindowPos(bar, nullptr, 0, 0, outer.right - outer.left, 0,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const int buttonWidth = g_preferences ? g_preferences->GetButtonWidth() : 26;
+    const int buttonHeight = g_preferences ? g_preferences->GetButtonHeight() : 22;
+    const SIZE clockText = TextSize(bar, "22:22:22");
+    const int fieldHeight = clockText.cy + 6;
+    RECT client;
+    GetClientRect(bar, &client);
+    const int barWidth = std::max(static_cast<int>(client.right), 0);
+    const int usable = std::max(barWidth - 3, 300);
+    int x = 2, y = 2;
+    bool rowHasButtons = false, anyButton = false;
+    auto place = [&](int id, bool show) {
+        HWND control = GetDlgItem(bar, id);
+        if (!show) {
+            if (control) ShowWindow(control, SW_HIDE);
+            return;
+        }
+        rowHasButtons = anyButton = true;
+        if (PlaceToolbarControl(control, &x, y, buttonWidth, buttonHeight, usable, true, true)) {
+            y += buttonHeight;
+            rowHasButtons = false;
+        }
+    };
+    auto gap = [&] {
+        if (x != 2) x += 4;
+    };
+    auto group = [&](const BarSlot* slots, size_t count, bool shown) {
+        for (size_t i = 0; i < count; ++i) {
+            if (slots[i].id == 0) {
+                if (shown) gap();
+            } else {
+                place(slots[i].id, shown && Flag(slots[i].flag));
+            }
+        }
+    };
+    group(kFullGroup, std::size(kFullGroup), type == 2);
+    group(kBrowseGroup, std::size(kBrowseGroup), type == 1 || type == 2);
+    if (type == 2) gap();
+    group(kWindowGroup, std::size(kWindowGroup), type == 2);
+    if (type != 0) gap();
+    for (int id : kNeverShown) place(id, false);
+    int bottom = anyButton ? (x == 2 ? y : y + buttonHeight) : 2;
+    HWND statusField = GetDlgItem(bar, IDC_STATUS_FIELD);
+    HWND clockField = GetDlgItem(bar, IDC_CLOCK_FIELD);
+    if (status == 1) {
+        const bool clock = ClockShown();
+        const int clockWidth = clockText.cx + 6;
+        const int clockRoom = clock ? clockWidth + 2 : 0;
+        int width = barWidth - x - 4 - clockRoom;
+        int fieldY = y + (buttonHeight - fieldHeight) / 2;
+        if (!rowHasButtons || x == 2) {
+            // A row of its own: the buttons (if any) ended a row.
+            fieldY = anyButton ? bottom + 2 : 2;
+            x = 2;
+            width = std::max(barWidth - 4 - clockRoom, 0);
+            bottom = fieldY + fieldHeight;
+        } else if (width < 200) {
+            x = 2;
+            fieldY = bottom + 2;
+            width = std::max(barWidth - 4 - clockRoom, 0);
+            bottom = fieldY + fieldHeight;
+        }
+        SetWindowPos(statusField, nullptr, x, fieldY, std::max(width, 0), fieldHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        if (clock)
+            SetWindowPos(clockField, nullptr, x + std::max(width, 0) + 2, fieldY, clockWidth, fieldHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        else
+            ShowWindow(clockField, SW_HIDE);
+        RegisterStatusWindow(statusField);
+    } else {
+        ShowWindow(statusField, SW_HIDE);
+        ShowWindow(clockField, SW_HIDE);
+    }
+    const int height = bottom + 2;
+    RECT outer;
+    GetWindowRect(bar, &outer);
+    if (outer.bottom - outer.top != height)
+        SetWindowPos(bar, nullptr, 0, 0, outer.right - outer.left, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void RebuildMainToolbars(HWND frame) {
+    if (!frame) return;
+    CreateTopToolbar(frame);
+    CreateMainStatusBar(frame);
+    RECT r;
+    GetClientRect(frame, &r);
+    SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+}
+
+void RepaintStatusLine() {
+    const int status = StatusLineMode();
+    HWND bar = status == 1 ? g_topBar : status == 2 ? g_statusBar : nullptr;
+    if (bar && IsWindow(bar)) InvalidateRect(GetDlgItem(bar, IDC_STATUS_FIELD), nullptr, FALSE);
+}
+
+void TickMainToolbars() {
+    if (!ClockShown()) return;
+    const std::string now = ClockText();
+    if (now == g_lastClock) return;
+    g_lastClock = now;
+    for (HWND bar : {g_topBar, g_statusBar}) {
+        if (bar && IsWindow(bar)) InvalidateRect(GetDlgItem(bar, IDC_CLOCK_FIELD), nullptr, FALSE);
+    }
+}
