@@ -454,6 +454,11 @@ int32_t LayoutElement::AlignLine(int32_t top, int32_t extraBelow) {
                 default: y = top - t; break;
             }
             if (y + t < top) {
+                // A box set on the line's bottom does not move with the
+                // baseline: the line grows to hold it, or a placeholder
+                // alone on its line would stand over the lines above and
+                // below it.
+                if (code == 69) SetHeight(static_cast<int64_t>(Height()) + top - (y + t));
                 baseline += top - (y + t);
                 restart = true;
                 break;

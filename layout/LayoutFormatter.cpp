@@ -1,5 +1,6 @@
 #include "layout/LayoutFormatter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -403,14 +404,9 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
             state.block->SetStyle(blockStyle);
             // A floated block is as wide as its style asks, else it shrinks
             // to its content once formatted.
-            for (const WeightedDeclaration* w = declarations.First(); w; w = StyleDeclarationList::Next(w)) {
-                if (w->declaration->PropertyId() != kPropWidth) continue;
-                const int32_t given = CssValueToLength(device_, w->declaration, true, available);
-                if (given != kNoLength && given >= 0) {
-                    state.block->SetWidth(given + state.block->HorizontalExtra());
-                    state.block->SetFlags(LayoutElement::kWidthGiven, true);
-                }
-                break;
+            if (edges.width != kNoLength && edges.width >= 0) {
+                state.block->SetWidth(edges.width + state.block->HorizontalExtra());
+                state.block->SetFlags(LayoutElement::kWidthGiven, true);
             }
             state.floatContext = true;
         } else {
@@ -419,7 +415,9 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
             request.width = available;
             state.block = new BlockBox(outerBlock.block, &request, &edges.metrics, e);
             state.block->SetStyle(blockStyle);
+            SizeBlockByStyle(*state.block, edges, available);
         }
+        if (edges.height != kNoLength && edges.height >= 0) state.styleHeight = edges.height;
         RegisterBackgroundBox(backgroundImage, state.block);
         state.pendingIndent = edges.textIndent;
         DeviceTextMetrics metrics;
@@ -465,8 +463,29 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
         state.pendingMarker = nullptr;
     }
     if (state.block == state.pendingFloat && !state.block->Has(LayoutElement::kWidthGiven)) state.block->SetWidth(0);
+    if (state.styleHeight >= 0) {
+        // The style's height is the least the block takes: content taller
+        // than that still pushes what follows down rather than run into it.
+        const int64_t given = int64_t{state.styleHeight} + state.block->TopEdge() + state.block->BottomEdge();
+        if (given > static_cast<int64_t>(state.block->Height())) state.block->SetHeight(given);
+    }
     state.block->Finish();
     return kResultDone;
+}
+
+void LayoutFormatter::SizeBlockByStyle(BlockBox& box, const StyledBlock& edges, int32_t room) {
+    if (edges.width == kNoLength || edges.width < 0) return;
+    const int64_t width = std::min<int64_t>(int64_t{edges.width} + box.HorizontalExtra(), 32767);
+    box.SetWidth(width);
+    box.SetFlags(LayoutElement::kWidthGiven, true);
+    const int64_t free = room - width;
+    if (free <= 0) return;
+    const bool left = (edges.autoMargins & 1) != 0, right = (edges.autoMargins & 2) != 0;
+    if (left && right) {
+        box.SetX(box.X() + static_cast<int32_t>(free / 2));
+    } else if (left) {
+        box.SetX(box.X() + static_cast<int32_t>(free));
+    }
 }
 
 int LayoutFormatter::FormatBreak(HtmlElement* e, LayoutState& outer, bool flowCleared) {

@@ -85,6 +85,7 @@ public:
     std::unique_ptr<FloatList> floats;
     BlockBox* pendingFloat = nullptr;  // the float this element fills
     int32_t pendingIndent = 0;         // text-indent of the block's first line
+    int32_t styleHeight = -1;          // the style's height of the content, -1 none
     int pendingFloatSide = 0;          // kFloatLeft or kFloatRight
 };
 
@@ -175,8 +176,27 @@ private:
     // The box shows that background image: it repaints as the image arrives.
     void RegisterBackgroundBox(int32_t number, LayoutElement* box);
     int NobrBreakCheck(LayoutState& state, bool secondPass);
+    // A block as wide as its style's width, placed by its automatic margins
+    // in the room it was given.
+    static void SizeBlockByStyle(BlockBox& box, const StyledBlock& edges, int32_t room);
 
     // Replaced elements.
+    // An image's box as the line gets it: the picture's size (given, or its
+    // own once known) or its placeholder's, with border and spacing.
+    struct ImageBoxSize {
+        bool shown = false;  // false: no placeholder while the size is unknown
+        bool sized = false;  // false: the placeholder
+        int32_t width = 0, height = 0;
+        int border = 0, hspace = 0, vspace = 0;
+        const char* alt = nullptr;
+        bool framed = false;
+        UrlHandle url;
+        ImageLookup image;
+    };
+    // room: the width a placeholder's text wraps in.
+    ImageBoxSize SizeImage(HtmlElement* e, int32_t room);
+    // The style's automatic margins: 1 left, 2 right.
+    int AutoMarginsOf(const HtmlElement* e);
     int FormatImage(HtmlElement* e, LayoutState& state, Call call, int floatSide);
     int FormatEmbed(HtmlElement* e, LayoutState& state, Call call);
     int FormatControl(HtmlElement* e, LayoutState& state, Call call);

@@ -6,6 +6,8 @@
 #include "html/ElementRecords.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
+#include "html/PageProperties.h"
+#include "html/StyleSheet.h"
 #include "layout/ElementAccessors.h"
 #include "layout/FormControl.h"
 #include "layout/LayoutFormatter.h"
@@ -155,8 +157,8 @@ int LayoutFormatter::PlaceInline(LayoutState& state, Call call, bool fitTest, in
 
 // --- images ----------------------------------------------------------------------------
 
-int LayoutFormatter::FormatImage(HtmlElement* e, LayoutState& state, Call call, int floatSide) {
-    LayoutState& bs = *state.blockState;
+LayoutFormatter::ImageBoxSize LayoutFormatter::SizeImage(HtmlElement* e, int32_t room) {
+    ImageBoxSize out;
     int border = e->HasBorder() ? e->GetBorder() : (EnclosingAnchor(e) || forceImageFrame_ ? 1 : 0);
 
     ImageSizeRequest size;
@@ -167,37 +169,31 @@ int LayoutFormatter::FormatImage(HtmlElement* e, LayoutState& state, Call call, 
     size.height = GetImageHeight(e);
     size.viewWidth = device_.GetViewWidth();
     size.viewHeight = device_.GetViewHeight();
-    const UrlHandle url = e->GetImageUrl();
-    ImageLookup image;
-    if (images_ && !url.IsEmpty()) image = images_->FindImage(e, url);
+    // Inside a cell a percentage is of nothing known yet: the image's own
+    // size applies.
+    size.inCell = cellDepth_ > 0;
+    out.url = e->GetImageUrl();
+    ImageLookup& image = out.image;
+    if (images_ && !out.url.IsEmpty()) image = images_->FindImage(e, out.url);
     size.imageKnown = image.sizeKnown;
     size.imageWidth = image.width;
     size.imageHeight = image.height;
     int32_t width = 0, height = 0;
-    const bool sized = ResolveImageSize(size, width, height);
+    out.sized = ResolveImageSize(size, width, height);
 
-    const char* alt = nullptr;
-    bool framed = false;
-    if (!sized) {
+    if (!out.sized) {
         // The placeholder: the text in a box, framed where the image would
         // have had a border.
-        if (image.loading) imageAwaited_ = true;
-        alt = PlaceholderText(e);
-        if (!alt) {
-            // Nothing shows until the image's size is known; the table still
-            // loads it, and tells the page to lay out again when it is.
-            if (images_ && !url.IsEmpty()) images_->RegisterImageBox(image.number, nullptr);
-            return kResultNothing;
-        }
-        framed = border > 0;
+        out.alt = PlaceholderText(e);
+        if (!out.alt) return out;
+        out.framed = border > 0;
         border = 0;
+        const char* alt = out.alt;
         const int length = static_cast<int>(std::strlen(alt));
         DeviceTextMetrics metrics;
         device_.GetTextMetrics(metrics);
         width = device_.GetTextExtent(alt, length) + 8;
         height = metrics.height + 4;
-        int32_t room = bs.block ? bs.block->Width() - bs.block->HorizontalExtra() : width;
-        if (device_.GetViewWidth() < room) room = device_.GetViewWidth();
         const char* space = std::strchr(alt, ' ');
         if (width > room && space && space[1] != '\0') {
             const int32_t widest = WidestWord(device_, alt, length);
@@ -206,11 +202,37 @@ int LayoutFormatter::FormatImage(HtmlElement* e, LayoutState& state, Call call, 
             width = wrap + 8;
         }
     }
-    const int hspace = e->GetImageHSpace(), vspace = e->GetImageVSpace();
-    const int32_t boxWidth = Clamp16Size(static_cast<int64_t>(width) + 2 * border + 2 * hspace);
-    const int32_t boxHeight = Clamp16Size(static_cast<int64_t>(height) + 2 * border + 2 * vspace);
+    out.shown = true;
+    out.border = border;
+    out.hspace = e->GetImageHSpace();
+    out.vspace = e->GetImageVSpace();
+    out.width = Clamp16Size(static_cast<int64_t>(width) + 2 * border + 2 * out.hspace);
+    out.height = Clamp16Size(static_cast<int64_t>(height) + 2 * border + 2 * out.vspace);
+    return out;
+}
+
+int LayoutFormatter::FormatImage(HtmlElement* e, LayoutState& state, Call call, int floatSide) {
+    LayoutState& bs = *state.blockState;
+    int32_t room = bs.block ? bs.block->Width() - bs.block->HorizontalExtra() : 32767;
+    if (device_.GetViewWidth() < room) room = device_.GetViewWidth();
+    const ImageBoxSize size = SizeImage(e, room);
+    const ImageLookup& image = size.image;
+    const UrlHandle& url = size.url;
+    if (!size.sized && image.loading) imageAwaited_ = true;
+    if (!size.shown) {
+        // Nothing shows until the image's size is known; the table still
+        // loads it, and tells the page to lay out again when it is.
+        if (images_ && !url.IsEmpty()) images_->RegisterImageBox(image.number, nullptr);
+        return kResultNothing;
+    }
+    const int hspace = size.hspace, vspace = size.vspace;
+    const int32_t boxWidth = size.width, boxHeight = size.height;
 
     if (floatSide) StartFloat(e, state, floatSide, boxWidth, nullptr, call.alignment);
+    // Automatic margins of the style put the picture on a line of its own,
+    // centred (both) or at the right (the left one).
+    const int autoMargins = floatSide ? 0 : AutoMarginsOf(e);
+    if (autoMargins) CloseLine(bs, call.alignment == 7 ? 4 : call.alignment);
     LayoutElement* receiver = nullptr;
     // The left spacing counts twice in the fit test.
     const int r = PlaceInline(state, call, true, boxWidth + hspace, floatSide != 0, receiver);
@@ -226,13 +248,25 @@ int LayoutFormatter::FormatImage(HtmlElement* e, LayoutState& state, Call call, 
     request.height = boxHeight;
     request.value2 = Clamp16(boxHeight);
     LayoutElement* box;
-    if (sized) {
-        box = new ImageBox(receiver, &request, &edges, e, image.number, border, !image.sizeKnown);
+    if (size.sized) {
+        box = new ImageBox(receiver, &request, &edges, e, image.number, size.border, !image.sizeKnown);
     } else {
-        box = new AltTextBox(receiver, &request, &edges, e, alt, static_cast<int>(std::strlen(alt)), framed);
+        box = new AltTextBox(receiver, &request, &edges, e, size.alt, static_cast<int>(std::strlen(size.alt)),
+                             size.framed);
     }
     if (images_ && !url.IsEmpty()) images_->RegisterImageBox(image.number, box);
+    if (autoMargins) CloseLine(bs, autoMargins == 3 ? 6 : (autoMargins == 1 ? 5 : 4));
     return kResultDone;
+}
+
+int LayoutFormatter::AutoMarginsOf(const HtmlElement* e) {
+    if (!page_ || !page_->cssMode) return 0;
+    StyleDeclarationList declarations;
+    page_->ComputeElementStyle(e, declarations);
+    if (!declarations.First()) return 0;
+    StyledBlock edges;
+    MakeStyledBlock(device_, e, &declarations, 0, false, edges);
+    return edges.autoMargins;
 }
 
 // --- embeds and form controls ----------------------------------------------------------
@@ -244,6 +278,12 @@ int LayoutFormatter::FormatEmbed(HtmlElement* e, LayoutState& state, Call call) 
     int32_t reference = bs.block ? bs.block->Width() - bs.block->HorizontalExtra() : 0;
     if (device_.GetViewWidth() < reference) reference = device_.GetViewWidth();
     int64_t width = GetEmbedWidth(e), height = GetEmbedHeight(e);
+    // A cell's size is not known while it is laid out: a percentage of it
+    // counts as nothing.
+    if (cellDepth_ > 0) {
+        if (width < 0) width = 0;
+        if (height < 0) height = 0;
+    }
     if (width < 0) width = -width * reference / 100 < 1 ? 1 : -width * reference / 100;
     if (height < 0) height = -height * device_.GetViewHeight() / 100 < 1 ? 1 : -height * device_.GetViewHeight() / 100;
     LayoutElement* receiver = nullptr;

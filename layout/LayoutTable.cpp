@@ -6,12 +6,14 @@
 #include <string>
 
 #include "html/CssTokenizer.h"
+#include "html/ElementRecords.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
 #include "layout/ElementAccessors.h"
 #include "layout/FloatLayout.h"
+#include "layout/FormControl.h"
 #include "layout/PaintDevice.h"
 
 namespace {
@@ -36,7 +38,7 @@ bool MeasuresNothing(int type) {
     switch (type) {
         case kTagHead: case kTagBody: case kTagBase: case kTagTitle: case kTagStyle: case kTagParam:
         case kTagApplet: case kTagScript: case kTagMeta: case kTagLink: case kTagMap: case kTagArea:
-        case kTagOption: case kTagKeygen: case kTagInput: case kTagSelect: case kTagTextarea: case kTagEmbed:
+        case kTagOption:
             return true;
         default:
             return false;
@@ -258,13 +260,14 @@ void TableLayout::MeasureText(HtmlElement* e, const TextStyleRecord& text, Measu
     }
 }
 
-int32_t TableLayout::HorizontalEdges(HtmlElement* e) {
+int32_t TableLayout::HorizontalEdges(HtmlElement* e, bool marginsOnly) {
     StyleDeclarationList declarations;
     if (f_.page_ && f_.page_->cssMode) f_.page_->ComputeElementStyle(e, declarations);
     StyledBlock edges;
     MakeStyledBlock(f_.device_, e, &declarations, 0, e->Parent() && e->Parent()->IsInList(), edges);
     f_.MakeRoomForMarkers(e, edges);
     const BoxMetricsValues& m = edges.metrics;
+    if (marginsOnly) return m.margin[BoxMetricsValues::kLeft] + m.margin[BoxMetricsValues::kRight];
     const int32_t sum = m.margin[BoxMetricsValues::kLeft] + m.margin[BoxMetricsValues::kRight] +
                         m.padding[BoxMetricsValues::kLeft] + m.padding[BoxMetricsValues::kRight] +
                         edges.style.borders.Width(BoxBorders::kLeft) + edges.style.borders.Width(BoxBorders::kRight);
@@ -292,8 +295,34 @@ void TableLayout::MeasureElement(HtmlElement* e, const TextStyleRecord& outer, M
             m.Block(w, w);
             return;
         }
-        case kTagImg: {
-            const int32_t w = GetImageWidth(e) > 0 ? GetImageWidth(e) : 0;
+        case kTagImg:
+            MeasureImage(e, m);
+            return;
+        case kTagInput:
+        case kTagSelect:
+        case kTagTextarea:
+        case kTagKeygen: {
+            const int fieldType = type == kTagInput ? e->GetFormFieldType() : 0;
+            if (fieldType == kFieldHidden) return;
+            if (fieldType == kFieldImage && !e->GetImageUrl().IsEmpty()) {
+                MeasureImage(e, m);
+                return;
+            }
+            // The control is made only to learn its width.
+            FormControlFactory* factory = RegisteredFormControlFactory();
+            int32_t width = 0, height = 0;
+            FormControl* control = factory ? factory->MakeFormControl(e, f_.device_, width, height) : nullptr;
+            if (!control) return;
+            factory->ReleaseFormControl(control);
+            const int32_t w = std::max<int32_t>(width + HorizontalEdges(e, true), 0);
+            m.Piece(w, w, true);
+            return;
+        }
+        case kTagEmbed: {
+            const EmbedRecord* record = e->RecordAs<EmbedRecord>();
+            if (!f_.pluginsEnabled_ || !record || record->hidden) return;
+            // A percentage is of the cell, which is what is being measured.
+            const int32_t w = GetEmbedWidth(e) > 0 ? GetEmbedWidth(e) : 0;
             m.Piece(w, w, true);
             return;
         }
@@ -335,6 +364,18 @@ void TableLayout::MeasureElement(HtmlElement* e, const TextStyleRecord& outer, M
     m.nobr = nobr;
     m.preformatted = preformatted;
     if (block) m.EndLine();
+}
+
+void TableLayout::MeasureImage(HtmlElement* e, Measure& m) {
+    // Sized as in a cell: a percentage counts as not given. The narrowest
+    // lets a placeholder's text wrap at its widest word.
+    ++f_.cellDepth_;
+    const LayoutFormatter::ImageBoxSize narrow = f_.SizeImage(e, 0);
+    const LayoutFormatter::ImageBoxSize wide = f_.SizeImage(e, 32767);
+    --f_.cellDepth_;
+    if (!wide.shown) return;
+    m.Piece(narrow.width, narrow.width, true);
+    m.line += wide.width - narrow.width;
 }
 
 void TableLayout::MeasureBlockContent(HtmlElement* element, int32_t& narrowest, int32_t& widest) {
@@ -674,7 +715,15 @@ int TableLayout::Format(HtmlElement* table, LayoutState& state, LayoutFormatter:
     int32_t shift = offset;
     if (align == 5) shift += std::max<int32_t>(available - width, 0);
     if (align == 6) shift += std::max<int32_t>((available - width) / 2, 0);
-    if (shift > 0) {
+    if (!floated && (align == 5 || align == 6) && floats && !floats->IsEmpty()) {
+        // Between the floats beside it, pushing right floats aside when it
+        // does not fit between them.
+        const int32_t before = box->X();
+        AlignBoxBetweenFloats(*floats, align, *box);
+        shift = box->X() - before;
+        box->SetX(before);
+    }
+    if (shift != 0) {
         box->SetX(box->X() + shift);
         if (captionBox) captionBox->SetX(captionBox->X() + shift);
     }

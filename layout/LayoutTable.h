@@ -58,8 +58,10 @@ private:
     struct Placed;
     void MeasureElement(HtmlElement* e, const TextStyleRecord& text, Measure& m);
     void MeasureText(HtmlElement* e, const TextStyleRecord& text, Measure& m);
-    // The left and right margins, padding and borders of a block.
-    int32_t HorizontalEdges(HtmlElement* e);
+    void MeasureImage(HtmlElement* e, Measure& m);
+    // The element style's left and right margins, padding and borders, or
+    // with marginsOnly its margins alone.
+    int32_t HorizontalEdges(HtmlElement* e, bool marginsOnly = false);
     BlockBox* LayoutCaption(HtmlElement* caption, LayoutState& state, LayoutElement* parent, int32_t width);
     int32_t LayoutRows(HtmlElement* table, LayoutState& state, BlockBox* tableBox, const TableMeasure& m,
                        int32_t top);

@@ -330,7 +330,14 @@ bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element, const Styl
         int16_t* margin = out.metrics.margin;
         int16_t* padding = out.metrics.padding;
         switch (d->PropertyId()) {
-            case kPropMargin: setSides(margin, d, {0, 1, 2, 3}); break;
+            case kPropMargin:
+                if (k == kCssAuto) {
+                    SetAutoLeftMargin(out.autoMargins, true);
+                    SetAutoRightMargin(out.autoMargins, true);
+                    any = true;
+                }
+                setSides(margin, d, {0, 1, 2, 3});
+                break;
             case kPropMarginTop: setSides(margin, d, {BoxMetrics::kTop}); break;
             case kPropMarginBottom: setSides(margin, d, {BoxMetrics::kBottom}); break;
             case kPropMarginLeft:
@@ -354,6 +361,11 @@ bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element, const Styl
             case kPropHeight: {
                 const int32_t v = length(d, false);
                 if (v != kNoLength) out.height = ClampEdge(v), any = true;
+                break;
+            }
+            case kPropWidth: {
+                const int32_t v = length(d, true);
+                if (v != kNoLength) out.width = ClampEdge(v), any = true;
                 break;
             }
             case kPropVerticalAlign:

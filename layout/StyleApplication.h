@@ -90,6 +90,7 @@ struct StyledBlock {
     BoxStyle style;
     uint8_t autoMargins = 0;  // 1 left, 2 right
     int32_t textIndent = 0;
+    int32_t width = kNoLength;  // of the content, without padding and borders
     int32_t height = kNoLength;
     bool pageBreakBefore = false;
     // The style's background image: an absolute URL held by the

@@ -25,6 +25,7 @@
 #include "tests/html/HtmlTestPages.h"
 #include "tests/layout/BoxSearch.h"
 #include "tests/layout/FormattedPage.h"
+#include "tests/layout/LayoutFakes.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -37,7 +38,9 @@ bool WithImages(const std::string& name) {
 }
 using layout_test::kViewWidth;
 
+using layout_test::Controls;
 using layout_test::Formatted;
+using layout_test::ImageTable;
 
 std::string PagePath(const std::string& name, const char* suffix) {
     return testing_support::SourcePath("tests/layout/golden/" + name + suffix);
@@ -452,27 +455,6 @@ TEST(ImageSize, GivenSizesPercentsAndTheImageAspect) {
     }
 }
 
-// The page's image table as far as the formatter sees it: sizes by the
-// file name, and the boxes registered for each image.
-class ImageTable : public LayoutImageSource {
-public:
-    std::map<std::string, ImageLookup> images;
-    std::vector<std::pair<int32_t, const LayoutElement*>> registered;
-    ImageLookup FindImage(HtmlElement*, const UrlHandle& url) override {
-        const std::string name = url.GetName();
-        for (const auto& [file, image] : images) {
-            if (name.size() >= file.size() &&
-                name.compare(name.size() - file.size(), file.size(), file) == 0) {
-                return image;
-            }
-        }
-        return ImageLookup();
-    }
-    void RegisterImageBox(int32_t number, LayoutElement* box) override {
-        registered.emplace_back(number, box);
-    }
-};
-
 TEST(LayoutImages, SizesComeFromTheImageTableWithTheirAspect) {
     ImageTable table;
     table.images["tall.gif"] = ImageLookup{7, true, 100, 200, false};
@@ -622,23 +604,6 @@ TEST(LayoutEmbeds, SizesInPercentAndThePluginsPreference) {
     Formatted off("<p><embed src=a.mid width=30 height=20>", 0, kViewWidth, nullptr, false);
     EXPECT_EQ(FindKind(*off.root, LayoutElement::kEmbedBox), nullptr);
 }
-
-// The forms code's factory: controls of a fixed size per field type.
-class Controls : public FormControlFactory {
-public:
-    int made = 0, released = 0;
-    FormControl* MakeFormControl(HtmlElement* e, PaintDevice& device, int32_t& width, int32_t& height) override {
-        ++made;
-        const bool check = e->Type() == kTagInput && e->GetFormFieldType() == kFieldCheckbox;
-        width = check ? 13 : 150;
-        height = check ? 13 : 20;
-        return new FormControl(device, check ? kControlCheckbox : kControlText);
-    }
-    void ReleaseFormControl(FormControl* control) override {
-        ++released;
-        delete control;
-    }
-};
 
 TEST(LayoutFormControls, BoxesOfTheRegisteredFactory) {
     Formatted none("<form><input name=a></form>", 0);
