@@ -23,6 +23,7 @@
 #include "layout/DisplayPaletteWin32.h"
 #include "layout/JpegLibrary.h"
 #include "layout/SystemFonts.h"
+#include "net/InternalPages.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
 #include "net/Winsock.h"
@@ -30,6 +31,7 @@
 #include "settings/ViewerSystemWin32.h"
 #include "settings/ViewerTable.h"
 #include "settings/ViewerTableIni.h"
+#include "windows/HistoryList.h"
 #include "windows/OpenUrlDialog.h"
 #include "windows/ScriptWindowList.h"
 #include "windows/WindowList.h"
@@ -121,6 +123,8 @@ void CreateGlobalObjects(HWND frame) {
     int typed = g_preferences ? g_preferences->Get(PrefInt::MaxDirectHistoryLines) : 0;
     g_typedUrls = new (std::nothrow) MruList(typed);
     SetTypedAddresses(g_typedUrls);
+    g_historyList = new (std::nothrow) HistoryList(g_preferences ? g_preferences->Get(PrefInt::MaxGlobalHistoryLines) : 0);
+    SetGlobalHistorySource(g_historyList);
     g_mainHandler = new (std::nothrow) MessageHandler(frame);
     CreateFontTable();
     g_windowList = new (std::nothrow) WindowList;
@@ -148,13 +152,13 @@ void CreateGlobalObjects(HWND frame) {
 }
 
 void RestoreSavedSession(HWND frame, bool noWindows) {
-    RestoreSession(frame, noWindows, g_typedUrls, nullptr);
+    RestoreSession(frame, noWindows, g_typedUrls, g_historyList);
 }
 
 void DestroyGlobalObjects(HWND frame) {
     KillTimer(frame, FrameTimerId);
     // What the next run restores, while the windows and lists are there.
-    SaveSession(g_typedUrls, nullptr);
+    SaveSession(g_typedUrls, g_historyList);
     // The document windows go first: their documents hold URL records,
     // images and fonts that are freed below. Their views, destroyed after
     // the frame, find no list and leave it alone.
@@ -167,6 +171,8 @@ void DestroyGlobalObjects(HWND frame) {
     RemoveScriptWindowServices();
     SetTypedAddresses(nullptr);
     Free(g_typedUrls);
+    SetGlobalHistorySource(nullptr);
+    Free(g_historyList);
     SetViewerSystem(nullptr);
     AdoptViewerTable(nullptr);
     DestroyMessageBoxes();

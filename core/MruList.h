@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-class TextFile;
+#include "core/SessionList.h"
 
-class MruList {
+class MruList : public SessionList {
 public:
     // The most entries a list can hold.
     static constexpr int16_t kMaxEntries = 255;
@@ -29,8 +29,8 @@ public:
     int16_t Count() const { return static_cast<int16_t>(entries_.size()); }
     int16_t Capacity() const { return capacity_; }
 
-    bool SaveTo(TextFile& file) const;
-    void LoadFrom(TextFile& file);
+    bool SaveTo(TextFile& file) const override;
+    void LoadFrom(TextFile& file) override;
 
 private:
     int16_t capacity_ = 0;

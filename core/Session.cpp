@@ -5,7 +5,6 @@
 #include "core/CommandLine.h"
 #include "core/DelayedMessageQueue.h"
 #include "core/InternalMessages.h"
-#include "core/MruList.h"
 #include "core/Preferences.h"
 #include "core/StartupSettings.h"
 #include "core/TextFile.h"
@@ -27,14 +26,14 @@ void ApplyFramePlacement(HWND frame) {
     SetWindowPlacement(frame, &placement);
 }
 
-void LoadList(MruList* list, PrefText file) {
+void LoadList(SessionList* list, PrefText file) {
     const char* path = g_preferences->Get(file);
     if (!list || !path || !*path) return;
     TextFile text(path, "r", TextFileShare::DenyWrite);
     if (text.IsOpen()) list->LoadFrom(text);
 }
 
-void SaveList(const MruList* list, PrefText file) {
+void SaveList(const SessionList* list, PrefText file) {
     const char* path = g_preferences->Get(file);
     if (!list || !path || !*path) return;
     std::string fresh = std::string(path) + ".new";
@@ -54,7 +53,7 @@ void SetWindowSetKeeper(WindowSetKeeper* keeper) {
     g_windowSetKeeper = keeper;
 }
 
-void RestoreSession(HWND frame, bool noWindows, MruList* typedAddresses, MruList* history) {
+void RestoreSession(HWND frame, bool noWindows, SessionList* typedAddresses, SessionList* history) {
     if (!g_preferences) return;
     bool windowSet = false;
     if (!noWindows && LoadDocumentsAtStartup()) {
@@ -73,7 +72,7 @@ void RestoreSession(HWND frame, bool noWindows, MruList* typedAddresses, MruList
     LoadList(history, PrefText::GlobalHistoryFile);
 }
 
-void SaveSession(const MruList* typedAddresses, const MruList* history) {
+void SaveSession(const SessionList* typedAddresses, const SessionList* history) {
     if (!g_preferences) return;
     if (g_preferences->Get(PrefInt::SaveWindows) && g_windowSetKeeper)
         g_windowSetKeeper->SaveWindowSet(g_preferences->Get(PrefText::WindowsStorageFile));

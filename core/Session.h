@@ -5,7 +5,8 @@
 #pragma once
 #include <windows.h>
 
-class MruList;
+#include "core/SessionList.h"
+
 
 // The document windows keep the window set; they install how it is
 // restored from and saved to a file (none installed: no window set).
@@ -24,9 +25,9 @@ void SetWindowSetKeeper(WindowSetKeeper* keeper);
 // window set is restored. Otherwise the frame takes its saved place only.
 // Then the typed addresses and the history are read; missing files are
 // skipped. Either list may be null.
-void RestoreSession(HWND frame, bool noWindows, MruList* typedAddresses, MruList* history);
+void RestoreSession(HWND frame, bool noWindows, SessionList* typedAddresses, SessionList* history);
 
 // Saves the window set when [USER PREFS] SAVE WINDOWS is on, then the two
 // lists. A list file is replaced only once its new text is written whole, so
 // that a full disk keeps the old one.
-void SaveSession(const MruList* typedAddresses, const MruList* history);
+void SaveSession(const SessionList* typedAddresses, const SessionList* history);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "core/AppGlobals.h"
@@ -19,6 +20,7 @@
 #include "resources/CoreIds.h"
 #include "windows/DocumentBars.h"
 #include "windows/DocumentView.h"
+#include "windows/HistoryList.h"
 #include "windows/Navigation.h"
 #include "windows/OpenUrl.h"
 #include "windows/ViewArithmetic.h"
@@ -417,12 +419,21 @@ void DocumentWindow::LayoutToolbars(bool reposition) {
     UpdateScrollBars(view_, CurrentDocument());
 }
 
+void DocumentWindow::AddToGlobalHistory(const std::string& title) {
+    const char* url = currentUrl_.IsEmpty() ? nullptr : currentUrl_.GetName();
+    if (!g_historyList || !url || !*url || title.empty()) return;
+    std::string masked = title;
+    MaskUrlPassword(&masked[0], 5);
+    g_historyList->Add(url, masked.c_str(), std::time(nullptr));
+}
+
 void DocumentWindow::SetTitle(const char* urlText, bool force) {
     if (specialKind_ == 6) return;
     std::string text = Trimmed(urlText);
     if (!hasTitleUrl_ || text != titleUrl_) {
         titleUrl_ = text;
         hasTitleUrl_ = true;
+        AddToGlobalHistory(text);
     } else if (!force) {
         return;
     }

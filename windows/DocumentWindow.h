@@ -185,6 +185,7 @@ private:
     void ShowBarControl(int id, bool show);
     bool BarControlVisible(int id);
     void FocusFrameWhenActive();
+    void AddToGlobalHistory(const std::string& title);
 
     int specialKind_ = 0;
     HWND view_;

@@ -5,15 +5,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "app/GlobalObjects.h"
 #include "core/Session.h"
 #include "documents/DocumentList.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
+#include "windows/HistoryList.h"
 #include "windows/OpenUrl.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSetFile.h"
@@ -80,7 +83,7 @@ TEST_F(WindowSets, WindowsAndHistoriesComeBackAfterARestart) {
 
     frame_ = StartTestFrame(second_, ini_, BaseIni(), RecordBoxText);
     ASSERT_NE(frame_, nullptr);
-    RestoreSession(frame_, false, nullptr, nullptr);
+    RestoreSavedSession(frame_, false);
     std::vector<HWND> views;
     struct Want {
         const char* shown;
@@ -152,6 +155,55 @@ TEST_F(WindowSets, AFileThatIsNoWholeSetOpensNothingAndSaysSo) {
         EXPECT_EQ(g_windowList->Count(), 0) << c.name;
         EXPECT_TRUE(SawCorruptBox()) << c.name;
     }
+}
+
+// The global history keeps the last visit of each page, at most the
+// setting's number of them, and comes back with the next run.
+class GlobalHistory : public WindowSets {
+protected:
+    std::string MoreIni() const override { return "MAX GLOBAL HISTORY LINES=3\r\n"; }
+    static std::vector<std::string> NewestFirst() {
+        std::vector<std::string> urls;
+        for (const GlobalHistoryEntry& e : g_historyList->NewestFirst()) urls.push_back(e.url);
+        return urls;
+    }
+    // Where the text stands on the shown page (top), or -1.
+    static long TextTop(HWND view, const char* text) {
+        Document* d = CurrentDocument(view);
+        RECT at{};
+        if (!d || !d->FindText(text, static_cast<int32_t>(strlen(text)), true, true, false, false, &at))
+            return -1;
+        return at.top;
+    }
+};
+
+TEST_F(GlobalHistory, KeepsTheLastVisitsInOrderAcrossARestart) {
+    ASSERT_NE(g_historyList, nullptr);
+    HWND view = NewWindow();
+    for (const char* path : {"/page.html", "/other.html", "/page.html"})
+        ASSERT_NE(Open(view, path), nullptr) << path;
+    EXPECT_EQ(NewestFirst(), (std::vector<std::string>{Url("/page.html"), Url("/other.html")}));
+    for (const char* path : {"/text.html", "/chain1.html"}) ASSERT_NE(Open(view, path), nullptr) << path;
+    // At the limit the oldest visit goes.
+    const std::vector<std::string> kept{Url("/chain1.html"), Url("/text.html"), Url("/page.html")};
+    EXPECT_EQ(NewestFirst(), kept);
+
+    EndTestFrame(frame_);
+    frame_ = StartTestFrame(second_, ini_, BaseIni(), RecordBoxText);
+    ASSERT_NE(frame_, nullptr);
+    RestoreSavedSession(frame_, false);
+    ASSERT_TRUE(
+        PumpUntil([] { return g_windowList->Count() == 1 && Idle(Windows()[0]); }, std::chrono::seconds(20)));
+    // The restored window's page is visited again: it stays the newest.
+    EXPECT_EQ(NewestFirst(), kept);
+
+    HWND page = NewWindow();
+    ASSERT_TRUE(OpenTypedUrl(page, "zintu:history", nullptr, true, 0));
+    ASSERT_TRUE(WaitShown(page));
+    const long chain = TextTop(page, "Chain one"), words = TextTop(page, "Words");
+    EXPECT_GE(chain, 0);
+    EXPECT_GT(words, chain) << "newest first";
+    EXPECT_EQ(TextTop(page, "Other"), -1);
 }
 
 }  // namespace
