@@ -10,6 +10,7 @@
 #include "windows/OpenUrlDialog.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
+#include "windows/WindowListCommands.h"
 #include "windows/WindowList.h"
 
 namespace {
@@ -46,4 +47,5 @@ void RegisterBrowsingCommands() {
     RegisterNavigationCommands();
     RegisterViewMouseCommands();
     RegisterWindowCommands();
+    RegisterWindowListCommands();
 }

@@ -477,6 +477,14 @@ LRESULT CmdSaveBackground(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The address of the picture under the menu, as text.
+LRESULT CmdCopyImageAddress(HWND, UINT, WPARAM, LPARAM) {
+    HtmlElement* element = ContextImage();
+    const UrlHandle url = element ? element->GetImageUrl() : UrlHandle();
+    if (!url.IsEmpty() && url.GetName() && *url.GetName()) (void)CopyTextToClipboard(g_frameWindow, url.GetName());
+    return 0;
+}
+
 LRESULT CmdCopyBackgroundAddress(HWND, UINT, WPARAM, LPARAM) {
     const UrlHandle url = ContextBackground();
     if (!url.IsEmpty() && url.GetName()) (void)CopyTextToClipboard(g_frameWindow, url.GetName());
@@ -763,6 +771,8 @@ void RegisterViewMouseCommands() {
         {CMD_SEL_COPY, CmdCopyBackground},
         {CMD_SEL_SAVE, CmdSaveBackground},
         {CMD_SEL_COPY_ADDRESS, CmdCopyBackgroundAddress},
+        {CMD_COPY_IMAGE_ADDRESS, CmdCopyImageAddress},
+        {CMD_IMGLINK_COPY_IMAGE_ADDRESS, CmdCopyImageAddress},
     };
     RegisterCommands(bindings);
 }

@@ -586,8 +586,9 @@ void WindowList::MinimizeAllExcept(const HWND* keep, int count) {
         if (std::find(keep, keep + std::max(count, 0), w->ViewWindow()) == keep + std::max(count, 0))
             ShowWindow(w->Frame(), SW_MINIMIZE);
     }
+    // Minimised, not closed: closing would drop what is being written.
     for (ListNode* n = composeWindows_.First(); n; n = n->Next())
-        PostMessageA(static_cast<ComposeWindowEntry*>(n)->window, WM_CLOSE, 0, 0);
+        ShowWindow(static_cast<ComposeWindowEntry*>(n)->window, SW_MINIMIZE);
 }
 
 void WindowList::RepaintAll(bool recompute) {

@@ -271,10 +271,7 @@ void OpenStartupDocuments(HWND view, int mode) {
     if (!g_windowList) return;
     DocumentWindow* w = g_windowList->FindWindowById(view);
     if (mode == 0) {
-        if (!w) return;
-        int position = w->historyPosition;
-        int count = w->historyCount;
-        (void)g_windowList->GoToHistoryIndex(view, position >= 0 && position < count ? position : count);
+        if (w) RestoreHistoryPosition(view);
     } else if (mode == 1) {
         (void)GoHome(view, true, false);
     } else if (mode == 2) {
@@ -286,6 +283,13 @@ void OpenStartupDocuments(HWND view, int mode) {
             SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(made->Frame()), 0);
         (void)GoHome(fresh, true, false);
     }
+}
+
+void RestoreHistoryPosition(HWND view) {
+    DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(view) : nullptr;
+    if (!w) return;
+    const int position = w->historyPosition, count = w->historyCount;
+    (void)g_windowList->GoToHistoryIndex(view, position >= 0 && position < count ? position : count);
 }
 
 void InstallWindowSetKeeper() {

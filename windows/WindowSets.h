@@ -25,6 +25,10 @@ void RestoreWindowSetFile(const char* name, bool atStartup);
 // opens the home page in the window, 2 opens it in a new maximised window.
 void OpenStartupDocuments(HWND view, int mode);
 
+// Goes to the history place the window was restored or cloned with (its
+// history position, or its last entry when the position is out of range).
+void RestoreHistoryPosition(HWND view);
+
 // Installs the keeper that start-up and exit use; removed before the
 // windows go.
 void InstallWindowSetKeeper();
