@@ -32,6 +32,7 @@
 #include "windows/PageSaving.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowList.h"
+#include "windows/WindowSets.h"
 
 namespace {
 
@@ -114,13 +115,14 @@ LRESULT SaveActiveDocumentAs(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-// File > Open: a mail file opens in a compose window, any other file as a
-// page in a new window.
+// File > Open: a mail file opens in a compose window, a window set
+// replaces the windows in view (they are minimised), any other file opens
+// as a page in a new window.
 LRESULT CmdOpenFile(HWND, UINT, WPARAM, LPARAM) {
     const char* chosen = ShowOpenFileDialog(g_frameWindow, 0, IDS_OPEN_DOCUMENT_FILTER, false);
     if (!chosen || !*chosen) return 0;
     const std::string path = chosen;
-    if (OpenIfMailFile(path.c_str()) || !g_windowList) return 0;
+    if (OpenIfMailFile(path.c_str()) || OpenIfWindowSetFile(path.c_str()) || !g_windowList) return 0;
     int tile = 1;
     if (HWND fresh = g_windowList->OpenNewWindow(&tile)) (void)OpenLocalFileAsUrl(fresh, path.c_str());
     return 0;

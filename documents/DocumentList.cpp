@@ -233,8 +233,10 @@ int DocumentList::ReplaceCurrentDocument(const UrlHandle& url, bool asPlugin) {
 }
 
 Document* DocumentList::AddDocumentOfKind(const UrlHandle& url, int kind, const char* title) {
+    // A page that was never loaded in this run (a restored window set whose
+    // pages the cache no longer holds) is kept too: it loads when shown.
     const char* name = url.GetName();
-    if (url->GetLoadStatus(true) == kLoadNever || !name || !*name) return nullptr;
+    if (!name || !*name) return nullptr;
     bool known = kind == kDocDownloadList || kind == kDocNewsList || kind == kDocNewsGroup ||
                  kind == kDocNewsArticle || kind == kDocPlugin || kind == kDocMedia || kind == kDocPlain;
     Document* document = MakeDocumentOfKind(known ? kind : kDocHtml, device_, owner_ ? owner_->Handler() : nullptr,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,14 @@ void OpenStartupDocuments(HWND view, int mode) {
             SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(made->Frame()), 0);
         (void)GoHome(fresh, true, false);
     }
+}
+
+bool OpenIfWindowSetFile(const char* path) {
+    const size_t n = path ? std::strlen(path) : 0;
+    if (n <= 4 || lstrcmpiA(path + n - 4, ".win") != 0) return false;
+    if (g_windowList) g_windowList->MinimizeAllExcept(nullptr, 0);
+    RestoreWindowSetFile(path, false);
+    return true;
 }
 
 void RestoreHistoryPosition(HWND view) {

@@ -20,6 +20,10 @@ int SaveWindowSetFile(const char* name, bool uiSettings);
 // second later (0x8020).
 void RestoreWindowSetFile(const char* name, bool atStartup);
 
+// A file whose name ends in ".win" (any case): the windows shown are
+// minimised and the set's windows made. False for other names.
+bool OpenIfWindowSetFile(const char* path);
+
 // What the view does with 0x8020: open the addresses of the command line
 // when there are any; else mode 0 returns to the restored history place, 1
 // opens the home page in the window, 2 opens it in a new maximised window.

@@ -13,6 +13,7 @@
 #include "app/GlobalObjects.h"
 #include "core/Session.h"
 #include "documents/DocumentList.h"
+#include "resources/CoreIds.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
@@ -108,6 +109,50 @@ TEST_F(WindowSets, WindowsAndHistoriesComeBackAfterARestart) {
     // The first window goes forward to the page it had left.
     (void)g_windowList->Navigate(views[0], true);
     EXPECT_TRUE(WaitFor(views[0], Url("/other.html")));
+}
+
+// File > Open of a ".win" file minimises the windows shown and opens the
+// set's windows with their pages.
+TEST_F(WindowSets, FileOpenOfAWindowSetOpensItsWindows) {
+    HWND shown = Open(NewWindow(), "/text.html");
+    ASSERT_NE(shown, nullptr);
+    std::vector<WindowSetRecord> set(2);
+    for (size_t i = 0; i < set.size(); ++i) {
+        set[i].number = static_cast<uint32_t>(i + 5);
+        set[i].width = 400;
+        set[i].height = 300;
+        set[i].historyPosition = 1;
+        set[i].history.resize(1);
+        set[i].history[0].url = Url(i == 0 ? "/page.html" : "/other.html");
+        set[i].history[0].kind = 6;
+    }
+    const std::string path = dir_.File("two.WIN");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteWindowSet(f, set));
+    fclose(f);
+    DialogDriver driver(
+        "Open",
+        [&](HWND d) {
+            for (int id : {0x47c, 0x480})
+                if (HWND field = GetDlgItem(d, id)) SetWindowTextA(field, path.c_str());
+        },
+        IDOK);
+    SendMessageA(frame_, WM_COMMAND, CMD_OPEN_FILE, 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            HWND a = g_windowList->IdForNumber(5), b = g_windowList->IdForNumber(6);
+            return a && b && Shown(a) == Url("/page.html") && Shown(b) == Url("/other.html") && Idle(a) &&
+                   Idle(b);
+        },
+        std::chrono::seconds(20)))
+        << "found " << driver.Found() << ", windows " << g_windowList->Count() << ", boxes "
+        << g_boxTexts.size() << (g_boxTexts.empty() ? "" : g_boxTexts[0])
+        << ", 5: " << Shown(g_windowList->IdForNumber(5));
+    EXPECT_TRUE(driver.Found());
+    EXPECT_EQ(g_windowList->Count(), 3);
+    EXPECT_TRUE(IsIconic(GetParent(shown)));
+    EXPECT_TRUE(g_boxTexts.empty());
 }
 
 TEST_F(WindowSets, TwentyFiveWindowsRestoreTwenty) {
