@@ -95,13 +95,12 @@ TEST_F(CoreDialogs, ProblemSolvingChoicesHoldForThisRunOnly) {
 TEST_F(CoreDialogs, StartupNotesOpenInTheUsersViewer) {
     ScratchDir dir;
     std::string ini = dir.File("viewer.ini");
-    std::string viewer = ZINTU_RECORD_ARGS_EXE;
-    for (char& c : viewer)
-        if (c == '/') c = '\\';
-    // The recorder writes its command line beside itself.
-    std::string record = "Z:" + viewer.substr(0, viewer.rfind('\\') + 1) + "recorded-args.txt";
-    DeleteFileA(record.c_str());
-    WriteWholeFile(ini, "[USER PREFS]\r\nSOURCE VIEWER=Z:" + viewer + "\r\n");
+    // The recorder writes its command line beside itself: a copy of this
+    // test's own.
+    std::string viewer = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, dir.Path());
+    ASSERT_FALSE(viewer.empty());
+    std::string record = dir.File("recorded-args.txt");
+    WriteWholeFile(ini, "[USER PREFS]\r\nSOURCE VIEWER=" + viewer + "\r\n");
     g_preferences = new Preferences(ini.c_str());
     g_preferences->LoadAll();
     OpenHelpTopic(nullptr, 1, 20094);

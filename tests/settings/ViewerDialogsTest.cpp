@@ -341,9 +341,10 @@ TEST_F(ViewerDialogs, TheSamplePluginAddsItsTypeWithActionSix) {
 }
 
 TEST_F(ViewerDialogs, ActionThreeRunsTheProgramWithTheCacheFile) {
-    std::string recorder = ProgramFolder() + "record_args.exe";
-    std::string record = ProgramFolder() + "recorded-args.txt";
-    DeleteFileA(record.c_str());
+    // A recorder of this test's own: it records beside itself.
+    std::string recorder = CopyProgramInto(ProgramFolder() + "record_args.exe", dir_.Path());
+    ASSERT_FALSE(recorder.empty());
+    std::string record = dir_.File("recorded-args.txt");
     ViewerTable table;
     table.AddBuiltInRows();
     (void)table.AddEntry(kViewerProgram, "x-run/prog", recorder.c_str(), nullptr, nullptr, nullptr, false);

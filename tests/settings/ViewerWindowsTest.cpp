@@ -125,10 +125,14 @@ TEST_F(ViewerWindowTest, TrustedServerTypesAskAndTheDialogActsOnItsOwnWindow) {
 }
 
 TEST_F(ViewerWindowTest, AnActionThreeTypeRunsTheProgramWithTheCacheFile) {
-    std::string record = ProgramFolder() + "recorded-args.txt";
-    DeleteFileA(record.c_str());
-    Start("TRUST SERVER TYPES=0\r\n", "[FILE TYPES SECTION INFO]\r\nVERSION=1\r\n[FILE TYPES]\r\n"
-                                      "application/x-zintu-record=3," + ProgramFolder() + "record_args.exe,,,zrec\r\n");
+    // A recorder of this test's own: it records beside itself.
+    std::string recorder = CopyProgramInto(ProgramFolder() + "record_args.exe", dir_.Path());
+    ASSERT_FALSE(recorder.empty());
+    std::string record = dir_.File("recorded-args.txt");
+    Start("TRUST SERVER TYPES=0\r\n",
+          "[FILE TYPES SECTION INFO]\r\nVERSION=1\r\n[FILE TYPES]\r\n"
+          "application/x-zintu-record=3," +
+              recorder + ",,,zrec\r\n");
     HWND window = Open("/wrong/doc.zrec");
     ASSERT_TRUE(PumpUntil([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; },
                           std::chrono::seconds(20)));

@@ -236,6 +236,15 @@ std::string ProgramFolder() {
     return p.substr(0, p.rfind('\\') + 1);
 }
 
+std::string CopyProgramInto(const std::string& program, const std::string& folder) {
+    std::string from = program;
+    if (!from.empty() && from[0] == '/') from = "Z:" + from;
+    for (char& c : from)
+        if (c == '/') c = '\\';
+    std::string to = folder + "\\" + from.substr(from.rfind('\\') + 1);
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) ? to : std::string();
+}
+
 void CheckWindowScreenshot(HWND window, const std::string& name) {
     RECT r;
     ASSERT_TRUE(GetWindowRect(window, &r));

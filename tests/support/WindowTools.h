@@ -95,6 +95,12 @@ std::string TypeFileName(HWND dialog, const std::string& path);
 // helper programs built beside it are found there).
 std::string ProgramFolder();
 
+// Copies a helper program (a Windows path, or a Unix one as the build names
+// it) into the folder and answers the copy's path, empty when it failed. A
+// helper that writes beside itself, as the recorder of command lines writes
+// "recorded-args.txt", then writes where no other test reads or removes it.
+std::string CopyProgramInto(const std::string& program, const std::string& folder);
+
 // The window on screen as a picture: saved beside the test program as
 // name.bmp and checked (a test failure otherwise) to hold drawn content:
 // at least three colours inside it.

@@ -46,10 +46,8 @@ class FrameCommands : public FrameTest {
 protected:
     void SetUp() override {
         // The source viewer is a program that records its command line.
-        std::string recorder = ZINTU_RECORD_ARGS_EXE;
-        for (char& c : recorder)
-            if (c == '/') c = '\\';
-        ASSERT_TRUE(CopyFileA(("Z:" + recorder).c_str(), recorder_.c_str(), FALSE));
+        recorder_ = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, dir_.Path());
+        ASSERT_FALSE(recorder_.empty());
         ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
         InstallDocumentViewers();
         RegisterBrowsingCommands();
@@ -115,7 +113,7 @@ protected:
         PumpFor(std::chrono::milliseconds(50));
     }
 
-    std::string recorder_ = dir_.File("record_args.exe");
+    std::string recorder_;
 };
 
 // --- the page's background -------------------------------------------------------------

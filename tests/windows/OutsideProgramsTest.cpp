@@ -29,11 +29,8 @@ protected:
         ASSERT_TRUE(CreateMessageBoxes());
         SetTimedMessageBox(ShowMessageBox);
         // A recorder of our own, so that no other test's record is read.
-        std::string recorder = ZINTU_RECORD_ARGS_EXE;
-        for (char& c : recorder)
-            if (c == '/') c = '\\';
-        recorder_ = dir_.File("record_args.exe");
-        ASSERT_TRUE(CopyFileA(("Z:" + recorder).c_str(), recorder_.c_str(), FALSE));
+        recorder_ = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, dir_.Path());
+        ASSERT_FALSE(recorder_.empty());
         record_ = dir_.File("recorded-args.txt");
     }
     void TearDown() override {

@@ -244,11 +244,8 @@ TEST_F(SpecialPages, TheProgramsPagesOpenInWindowsOfTheirOwnWithoutABottomBar) {
 class ViewSource : public WindowCommands {
 protected:
     void SetUp() override {
-        std::string recorder = ZINTU_RECORD_ARGS_EXE;
-        for (char& c : recorder)
-            if (c == '/') c = '\\';
-        recorder_ = dir_.File("record_args.exe");
-        ASSERT_TRUE(CopyFileA(("Z:" + recorder).c_str(), recorder_.c_str(), FALSE));
+        recorder_ = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, dir_.Path());
+        ASSERT_FALSE(recorder_.empty());
         WindowCommands::SetUp();
     }
     std::string MoreIni() const override { return "SOURCE VIEWER=" + recorder_ + "\r\n"; }
