@@ -59,8 +59,9 @@ endfunction()
 #
 # A GoogleTest program. PORTABLE tests build and run in both builds (natively
 # under the sanitizers, and under Wine); the others only in the Windows build.
-# WINDOW marks tests that open windows: they run under the display that
-# tools/test.sh provides and are kept from running two at a time.
+# WINDOW marks tests that open windows: each runs in a window slot of its
+# own (tools/wine-run.sh), a display and a Wine prefix that no other test
+# uses meanwhile, so window tests run side by side without sharing focus.
 # SERVERS start Unix servers around the test with tools/with-server.sh, e.g.
 # SERVERS nginx:${CMAKE_CURRENT_SOURCE_DIR}/data/nginx.conf.in; the test reads
 # the port with testing_support::ServerPortFromEnv("NGINX").
@@ -103,7 +104,8 @@ function(zintu_test name)
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT ${Z_TIMEOUT})
   if(Z_WINDOW)
-    set_tests_properties(${entries} PROPERTIES RESOURCE_LOCK display LABELS window)
+    set_tests_properties(${entries} PROPERTIES LABELS window)
+    set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT ZINTU_WINDOW_TEST=1)
   endif()
 endfunction()
 

@@ -33,34 +33,61 @@ configure_windows "$ZINTU_OTHER_ARCH"
 cmake --build "$other_build" -j "$jobs"
 t2=$(stamp)
 
-# One display and one wineserver for the whole run: a Wine start then costs
-# a fraction of a second instead of several.
+status=0
+# ctest's lines go to a log as well, for the slowest tests at the end.
+log=$(mktemp)
+xvfb_pids=()
+prefixes=()
+cleanup() {
+  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
+  kill "${xvfb_pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -f "$log"
+}
+trap cleanup EXIT
+echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+ctest --test-dir "$build/native" -j "$jobs" --output-on-failure | tee -a "$log" || status=1
+t3=$(stamp)
+
+# Displays and wineservers that stay up for the whole run, so a Wine start
+# costs a fraction of a second instead of several: one for the tests that
+# open no window, and a pool of window slots, one for each test ctest runs
+# at a time, each with its own display and its own copy of the prefix (and
+# so its own wineserver and focus); tools/wine-run.sh gives a window test a
+# free slot for its whole run.
 export ZINTU_WINEPREFIX=$run_build/wineprefix
 . "$root/tools/wine-env.sh"
 zintu_wine_prefix
-exec 7< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb_pid <&7
-read -r display_no <&7
-export DISPLAY=:$display_no
-wineserver -p
-# Start Wine's services now, outside any test.
-zintu_wine cmd /c exit >/dev/null 2>&1 || true
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+# Starts a display (zintu_xvfb_display) and the wineserver of WINEPREFIX,
+# and Wine's services on them, outside any test.
+start_slot() {
+  zintu_start_xvfb
+  xvfb_pids+=("$zintu_xvfb_pid")
+  prefixes+=("$WINEPREFIX")
+  wineserver -p
+  DISPLAY=$zintu_xvfb_display zintu_wine cmd /c exit >/dev/null 2>&1 &
 }
-trap cleanup EXIT
+pool=()
+for ((k = 0; k < jobs; k++)); do
+  zintu_window_prefix "$k"
+  start_slot
+  pool+=("$zintu_xvfb_display")
+done
+export WINEPREFIX=$ZINTU_WINEPREFIX
+start_slot
+export DISPLAY=$zintu_xvfb_display
+export ZINTU_DISPLAY_POOL="${pool[*]}"
+wait
+t4=$(stamp)
 
-status=0
-echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
-ctest --test-dir "$build/native" -j "$jobs" --output-on-failure || status=1
-t3=$(stamp)
 echo "== Windows tests under Wine: the $ZINTU_RUN_ARCH build ($ZINTU_ARCH_REASON); the $ZINTU_OTHER_ARCH tree was compiled"
 # A program that Wine crashes at exit after all its tests passed gets one
 # more run inside tools/wine-run.sh; any failed test fails here at once.
-ctest --test-dir "$run_build" -j "$jobs" --output-on-failure || status=1
-t4=$(stamp)
-echo "timings: setup $((t1 - t0))s, build $((t2 - t1))s, native tests $((t3 - t2))s, Windows tests $((t4 - t3))s"
+ctest --test-dir "$run_build" -j "$jobs" --output-on-failure | tee -a "$log" || status=1
+t5=$(stamp)
+echo "slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$log" |
+  sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+echo "timings: setup $((t1 - t0))s, build $((t2 - t1))s, native tests $((t3 - t2))s, Wine set-up $((t4 - t3))s, Windows tests $((t5 - t4))s ($jobs at a time)"
 echo "tested: the $ZINTU_RUN_ARCH Windows build ($ZINTU_ARCH_REASON)"
 exit $status

@@ -51,3 +51,49 @@ zintu_wine_prefix() {
     touch "$WINEPREFIX/.zintu-ready"
   ) 9>"$WINEPREFIX.lock"
 }
+
+# Starts an Xvfb of its own on a display number it picks itself (no race
+# with another starting at the same moment); sets zintu_xvfb_pid and
+# zintu_xvfb_display (":N"). The server inherits none of the caller's other
+# descriptors (a held lock stays with the caller).
+zintu_start_xvfb() {
+  local fd
+  exec {fd}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null 8>&- 9>&- & echo "pid $!")
+  read -r _ zintu_xvfb_pid <&$fd
+  read -r zintu_xvfb_display <&$fd
+  exec {fd}<&-
+  zintu_xvfb_display=:$zintu_xvfb_display
+}
+
+# Window tests run each in a slot of their own: a display, and a prefix of
+# the slot (so a wineserver, a desktop and a focus of its own), the slot
+# held for the test's whole run. ZINTU_DISPLAY_POOL lists the displays that
+# tools/test.sh started, one a slot; without it there are as many slots as
+# cores, each test starting its own Xvfb.
+zintu_window_slots() {
+  local pool=(${ZINTU_DISPLAY_POOL:-})
+  if [ ${#pool[@]} -gt 0 ]; then echo ${#pool[@]}; else nproc; fi
+}
+
+# Sets WINEPREFIX to slot K's prefix, made once as a copy of the prepared
+# prefix ZINTU_WINEPREFIX (far quicker than making one). Wine's program
+# files (most of a prefix's 700 MB) are shared as hard links; every other
+# file is a copy of its own, since Wine writes a file that has other links
+# (the registry, ini files) in place, which would reach every prefix.
+zintu_window_prefix() {
+  export WINEPREFIX=$ZINTU_WINEPREFIX-window$1
+  [ -f "$WINEPREFIX/.zintu-ready" ] && return 0
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.zintu-ready" ] && exit 0
+    new=$WINEPREFIX.new
+    rm -rf "$WINEPREFIX" "$new"
+    cp -al "$ZINTU_WINEPREFIX" "$new" || exit 1
+    find "$new" -type f ! -path "$new/drive_c/windows/system32/*" ! -path "$new/drive_c/windows/syswow64/*" \
+      ! -path "$new/drive_c/windows/winsxs/*" -exec sh -c \
+      'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f" || exit 1; done' sh {} + || exit 1
+    # The copy is whole or absent: the ready mark comes with the last move.
+    mv "$new" "$WINEPREFIX"
+  ) 9>"$WINEPREFIX.lock"
+  [ -f "$WINEPREFIX/.zintu-ready" ]
+}

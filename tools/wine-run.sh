@@ -1,21 +1,59 @@
 #!/usr/bin/env bash
 # Runs a Windows program of ours under Wine:
 #   wine-run.sh [--arch i686|x86_64] --prefix DIR program [args]
-# ctest uses it as the emulator of the cross builds.
+# ctest uses it as the emulator of the cross builds. A window test
+# (ZINTU_WINDOW_TEST set) runs in a window slot of its own: see
+# zintu_window_slots in tools/wine-env.sh.
 set -u
 if [ "${1:-}" = "--arch" ]; then export ZINTU_RUN_ARCH=$2; shift 2; fi
 if [ "${1:-}" = "--prefix" ]; then export ZINTU_WINEPREFIX=$2; shift 2; fi
 . "$(dirname "$0")/wine-env.sh"
 zintu_wine_prefix || exit 1
+
+own_xvfb=
+if [ -n "${ZINTU_WINDOW_TEST:-}" ]; then
+  # Take the first free slot and keep it (descriptor 8, which no child
+  # inherits) until this script ends. Never the caller's display: two
+  # tests on one display would fight over its focus.
+  slots=$(zintu_window_slots)
+  slot=
+  while [ -z "$slot" ]; do
+    for ((k = 0; k < slots; k++)); do
+      exec 8>"$ZINTU_WINEPREFIX-window$k.use"
+      if flock -n 8; then slot=$k; break; fi
+    done
+    [ -n "$slot" ] || sleep 0.2
+  done
+  zintu_window_prefix "$slot" || { echo "wine-run.sh: could not copy the Wine prefix for window slot $slot" >&2; exit 1; }
+  pool=(${ZINTU_DISPLAY_POOL:-})
+  if [ ${#pool[@]} -gt 0 ]; then
+    export DISPLAY=${pool[$slot]}
+  else
+    unset DISPLAY
+  fi
+fi
+if [ -z "${DISPLAY:-}" ]; then
+  zintu_start_xvfb
+  own_xvfb=$zintu_xvfb_pid
+  export DISPLAY=$zintu_xvfb_display
+fi
 run=("$zintu_wine_loader" "$@")
-[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s '-screen 0 1024x768x24' "${run[@]}")
 
 # Wine's own service processes (started on demand, kept by the persistent
 # wineserver) inherit the output; were it ctest's pipe, ctest would wait for
 # them. So the output goes through a file.
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"${run[@]}" >"$out" 2>&1
+finish() {
+  rm -f "$out"
+  if [ -n "$own_xvfb" ]; then
+    # The display goes with this run, so the wineserver that drew on it
+    # goes too (a window slot's own; the shared one lingers as it always did).
+    [ -z "${ZINTU_WINDOW_TEST:-}" ] || wineserver -k 2>/dev/null
+    kill "$own_xvfb" 2>/dev/null
+  fi
+}
+trap finish EXIT
+"${run[@]}" >"$out" 2>&1 8>&-
 rc=$?
 cat "$out"
 
@@ -25,7 +63,7 @@ cat "$out"
 # assertion, or a crash before the summary, fails at once.
 if [ $rc -ne 0 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
   echo "wine-run.sh: every test passed but the program ended with code $rc; running it once more"
-  "${run[@]}" >"$out" 2>&1
+  "${run[@]}" >"$out" 2>&1 8>&-
   rc=$?
   cat "$out"
 fi
