@@ -21,6 +21,7 @@
 #include "net/UrlSettings.h"
 #include "tests/net/NetFixture.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 
 namespace url_load_test {
@@ -35,7 +36,7 @@ inline std::string ReadAll(const fs::path& p) {
 }
 
 inline fs::path WwwFile(const char* name) {
-    return fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/urlload-www" / name;
+    return fs::path(testing_support::SourcePath("tests/net/data/urlload-www")) / name;
 }
 
 // Stands in for the parsed page: keeps what it is fed.

@@ -666,7 +666,7 @@ TEST_F(UrlLoadTest, CompressedRepliesAreExpandedIntoTheCacheFile) {
     for (const char* name : {"short.b9.Z", "sample.b10.Z", "sample.b11.Z", "sample.b12.Z", "sample.b13.Z",
                              "sample.b14.Z", "sample.b15.Z", "sample.b16.Z"}) {
         SCOPED_TRACE(name);
-        fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/compress";
+        fs::path dir = fs::path(testing_support::SourcePath("tests/net/data/compress"));
         std::string plain = ReadAll(dir / (name[1] == 'h' ? "short.bin" : "sample.bin"));
         UrlHandle h = Load(At((std::string("/compress/") + name).c_str()));
         EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
@@ -721,7 +721,7 @@ private:
 };
 
 TEST_F(UrlLoadTest, ServerPushReplacesTheImagePartByPart) {
-    fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/multipart";
+    fs::path dir = fs::path(testing_support::SourcePath("tests/net/data/multipart"));
     std::vector<std::string> jpegs = {ReadAll(dir / "push1.jpg"), ReadAll(dir / "push2.jpg"),
                                       ReadAll(dir / "push3.jpg")};
     std::vector<ScriptStep> script = {
@@ -901,7 +901,7 @@ protected:
 };
 
 TEST_F(CardPageTest, AnEncryptedPageIsDecryptedAndShown) {
-    fs::path dir = fs::path(ZINTU_SOURCE_DIR) / "tests/net/data/card";
+    fs::path dir = fs::path(testing_support::SourcePath("tests/net/data/card"));
     UrlHandle h = Load(At("/card/page.cne"));
     EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
     EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
