@@ -323,8 +323,8 @@ TEST_F(HttpConnectionTest, SecondConnectionToAFullServerWaitsForTheFirstToClose)
 }
 
 TEST_F(HttpConnectionTest, ClosedPortFailsAfterItsRetries) {
-    uint16_t closed = testing_support::FreePort();
-    auto c = Get(closed, "/");
+    testing_support::RefusingPort closed;
+    auto c = Get(closed.Port(), "/");
     Owner owner(*view_, *c);
     ASSERT_EQ(c->Connect(), 0);
     ASSERT_TRUE(RunUntilEnded(owner));

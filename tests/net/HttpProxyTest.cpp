@@ -84,9 +84,9 @@ TEST_F(HttpProxyTest, RequestToAProxyCarriesTheAbsoluteUrlAndItsLines) {
 }
 
 TEST_F(HttpProxyTest, ClosedProxyPortIsReportedAsTheProxys) {
-    uint16_t closed = testing_support::FreePort();
+    testing_support::RefusingPort closed;
     std::string url = Loopback(Nginx(), "/a");
-    HttpConnection c(view_.get(), 0, "127.0.0.1", closed, url.c_str(), true, false);
+    HttpConnection c(view_.get(), 0, "127.0.0.1", closed.Port(), url.c_str(), true, false);
     Owner owner(*view_, c);
     ASSERT_EQ(c.Connect(), 0);
     ASSERT_TRUE(RunUntilEnded(owner));

@@ -21,8 +21,25 @@ namespace testing_support {
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(uint16_t port, std::chrono::milliseconds timeout);
 
-// A port that nothing listens on at the moment.
+// A port that nothing listens on at the moment (a server of a test running
+// alongside may take it the next moment; a port that must refuse
+// connections is a RefusingPort).
 uint16_t FreePort();
+
+// A port of 127.0.0.1 that refuses every connection while the object
+// lives: bound and never listening, so that no other program can take it.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    uint16_t Port() const { return port_; }
+
+private:
+    intptr_t socket_ = -1;
+    uint16_t port_ = 0;
+};
 
 // The port of a server that tools/with-server.sh started, or 0.
 uint16_t ServerPortFromEnv(const char* name);

@@ -70,6 +70,21 @@ uint16_t FreePort() {
     return ntohs(a.sin_port);
 }
 
+RefusingPort::RefusingPort() {
+    StartSockets();
+    socket_t s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(0);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    socket_ = static_cast<intptr_t>(s);
+}
+
+RefusingPort::~RefusingPort() {
+    CloseSocket(static_cast<socket_t>(socket_));
+}
+
 uint16_t ServerPortFromEnv(const char* name) {
     std::string var = std::string("ZINTU_") + name + "_PORT";
     const char* v = std::getenv(var.c_str());

@@ -51,7 +51,8 @@ TEST(ScriptedServer, ResetEndsTheConnectionAbruptly) {
 }
 
 TEST(WaitForPort, AnswersFalseWhenNothingListens) {
-    EXPECT_FALSE(WaitForPort(FreePort(), std::chrono::milliseconds(100)));
+    RefusingPort refusing;
+    EXPECT_FALSE(WaitForPort(refusing.Port(), std::chrono::milliseconds(100)));
 }
 
 TEST(ScratchDir, IsEmptyAndRemovedAfterwards) {

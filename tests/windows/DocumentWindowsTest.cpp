@@ -631,7 +631,8 @@ TEST_F(BrowsingBars, TheHistoryFieldListsLoadedPagesByTitle) {
 }
 
 TEST_F(BrowsingBars, ARefusedPortIsToldAndLeavesTheWindowIdle) {
-    const int refused = FreePort();
+    RefusingPort port;
+    const int refused = port.Port();
     HWND view = WindowWithBar();
     ASSERT_NE(view, nullptr);
     g_windowList->SetActiveWindow(view);

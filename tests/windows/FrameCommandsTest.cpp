@@ -294,7 +294,8 @@ TEST_F(FrameCommands, AFrameThatCannotLoadIsToldAndTheOthersStillShow) {
     // A frame of the server, a page the server does not have, and a port
     // where nothing listens.
     const std::string missing = Url("/missing.html");
-    const std::string refused = "http://127.0.0.1:" + std::to_string(FreePort()) + "/gone.html";
+    RefusingPort port;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(port.Port()) + "/gone.html";
     const std::string page = dir_.File("broken.html");
     WriteWholeFile(page, "<html><head><title>Broken</title></head><frameset cols=\"33%,33%,*\">"
                          "<frame src=\"" + Url("/one.html") + "\" name=\"good\">"
