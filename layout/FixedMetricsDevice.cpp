@@ -98,6 +98,10 @@ void FixedMetricsDevice::DeviceFillRect(const DeviceRect& rect, DeviceColor colo
     Record(RectText("fill", rect) + Format(" color %06lx", static_cast<long>(color & 0xFFFFFF), 0, 0, 0));
 }
 
+void FixedMetricsDevice::DeviceExcludeClip(const DeviceRect& rect) {
+    Record(RectText("exclude", rect));
+}
+
 void FixedMetricsDevice::DeviceEllipse(const DeviceRect& rect, bool filled) {
     Record(RectText(filled ? "disc" : "circle", rect));
 }

@@ -40,6 +40,8 @@ protected:
     int DeviceSetCharacterExtra(int extra) override;
     void DevicePolyline(const int32_t* xy, int points, DeviceColor color, int penStyle) override;
     void DeviceFillRect(const DeviceRect& rect, DeviceColor color) override;
+    void DeviceExcludeClip(const DeviceRect& rect) override;
+    void DeviceRestoreClip() override { Record("restore clip"); }
     void DeviceEllipse(const DeviceRect& rect, bool filled) override;
     void DeviceInvertRect(const DeviceRect& rect) override;
     void DeviceInvalidate(const DeviceRect& pixels, bool updateNow) override;

@@ -416,6 +416,12 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
             state.block = new BlockBox(outerBlock.block, &request, &edges.metrics, e);
             state.block->SetStyle(blockStyle);
             SizeBlockByStyle(*state.block, edges, available);
+            // Its background must not cover the floats it may overlap.
+            const FloatList* floats = FloatsOf(outerBlock, false);
+            if (blockStyle && floats && !floats->IsEmpty() &&
+                (blockStyle->backgroundColor != kUseTextColor || blockStyle->backgroundImage > 0)) {
+                state.block->SetFlags(LayoutElement::kOverlapsFloats, true);
+            }
         }
         if (edges.height != kNoLength && edges.height >= 0) state.styleHeight = edges.height;
         RegisterBackgroundBox(backgroundImage, state.block);

@@ -119,6 +119,15 @@ public:
     virtual void UseDefaultBackground();
     virtual bool UsesDefaultBackground();
     virtual void FillBackground(const DeviceRect& rect);
+    // Takes the rectangle (inclusive, as FillBackground's) out of where
+    // drawing reaches, until RestoreClip puts back the clip there was.
+    void ExcludeFromClip(const DeviceRect& rect) {
+        DeviceRect end = rect;
+        ++end.right;
+        ++end.bottom;
+        DeviceExcludeClip(end);
+    }
+    void RestoreClip() { DeviceRestoreClip(); }
     virtual int32_t GetViewWidth();
     virtual int32_t GetViewHeight();
     virtual void SetBold();
@@ -221,6 +230,9 @@ protected:
     virtual void DeviceClientSize(int32_t& width, int32_t& height) = 0;
     virtual void DeviceOuterSize(int32_t& width, int32_t& height) = 0;
     virtual int DeviceDpi(bool horizontal) = 0;
+    // Devices without a clip of their own (a character grid) ignore these.
+    virtual void DeviceExcludeClip(const DeviceRect&) {}
+    virtual void DeviceRestoreClip() {}
 
     void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, DeviceColor color, int penStyle = kPenSolid) {
         const int32_t xy[4] = {x1, y1, x2, y2};

@@ -1,7 +1,9 @@
 #include "layout/PaintTree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <utility>
+#include <vector>
 
 #include "core/RecycledRecords.h"
 #include "html/ElementRecords.h"
@@ -218,18 +220,25 @@ private:
         return false;
     }
 
-    void FillClipped(int32_t x, int32_t y, int32_t w, int64_t h) {
+    // The part of a box (absolute units) inside the visible rectangle, as
+    // the device's inclusive rectangle relative to the view; false when
+    // nothing of it is visible.
+    bool VisiblePart(int32_t x, int32_t y, int32_t w, int64_t h, DeviceRect& r) const {
         int64_t left = x > visibleLeft_ ? x : visibleLeft_;
         int64_t top = y > visibleTop_ ? y : visibleTop_;
         int64_t right = static_cast<int64_t>(x) + w < visibleRight_ ? static_cast<int64_t>(x) + w : visibleRight_;
         int64_t bottom = y + h < visibleBottom_ ? y + h : visibleBottom_;
-        if (right <= left || bottom <= top) return;
-        DeviceRect r;
+        if (right <= left || bottom <= top) return false;
         r.left = static_cast<int32_t>(left - request_.viewX);
         r.top = static_cast<int32_t>(top - request_.viewY);
         r.right = static_cast<int32_t>(right - 1 - request_.viewX);
         r.bottom = static_cast<int32_t>(bottom - 1 - request_.viewY);
-        device_.FillBackground(r);
+        return true;
+    }
+
+    void FillClipped(int32_t x, int32_t y, int32_t w, int64_t h) {
+        DeviceRect r;
+        if (VisiblePart(x, y, w, h, r)) device_.FillBackground(r);
     }
 
     void Decorate(PaintFrame& f) {
@@ -252,6 +261,12 @@ private:
             device_.SetBackgroundColor(style->backgroundColor);
         }
         if (w <= 0 || h <= 0) return;
+        const BoxBorders& b = style->borders;
+        const bool borders = b.side[0] || b.side[1] || b.side[2] || b.side[3];
+        // Floats of earlier blocks that this box overlaps keep their own
+        // background: it is painted around them.
+        const bool clipped =
+            pass_ == 1 && (hasColor || style->backgroundImage > 0 || borders) && ExcludeEarlierFloats(e);
         if (pass_ == 1) {
             int32_t iw = 0, ih = 0;
             if (style->backgroundImage > 0 && request_.images) {
@@ -275,11 +290,36 @@ private:
                 FillClipped(x, y, w, h);
             }
         }
-        const BoxBorders& b = style->borders;
-        const bool borders = b.side[0] || b.side[1] || b.side[2] || b.side[3];
         if (borders && (e.Has(LayoutElement::kVerticalFlow) ? pass_ == 1 : pass_ == 0)) {
             DrawBorders(b, x - request_.viewX, y - request_.viewY, w, static_cast<int32_t>(h > INT32_MAX ? INT32_MAX : h));
         }
+        if (clipped) device_.RestoreClip();
+    }
+
+    // Walking up from the box while a box may overlap earlier floats, every
+    // float with a background in the earlier siblings' subtrees is taken out
+    // of the clip. Answers whether anything was.
+    bool ExcludeEarlierFloats(const LayoutElement& e) {
+        bool any = false;
+        std::vector<const LayoutElement*> pending;
+        for (const LayoutElement* a = &e; a && a->Has(LayoutElement::kOverlapsFloats); a = a->Parent()) {
+            for (const LayoutElement* s = a->PrevSibling(); s; s = s->PrevSibling()) pending.push_back(s);
+        }
+        while (!pending.empty()) {
+            const LayoutElement* n = pending.back();
+            pending.pop_back();
+            for (const LayoutElement* c = n->FirstChild(); c; c = c->NextSibling()) pending.push_back(c);
+            const BoxStyle* style = n->Style();
+            if (!n->Has(LayoutElement::kOutOfFlow) || !style ||
+                (style->backgroundColor == kUseTextColor && style->backgroundImage <= 0)) {
+                continue;
+            }
+            DeviceRect r;
+            if (!VisiblePart(n->AbsoluteX(), n->AbsoluteY(), n->Width(), n->Height(), r)) continue;
+            device_.ExcludeFromClip(r);
+            any = true;
+        }
+        return any;
     }
 
     // Each side lies inside the box, in the room the layout kept for it.

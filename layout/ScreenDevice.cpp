@@ -202,6 +202,25 @@ void ScreenDevice::DeviceFillRect(const DeviceRect& r, DeviceColor color) {
     DeleteObject(brush);
 }
 
+void ScreenDevice::DeviceExcludeClip(const DeviceRect& r) {
+    if (!dc_) return;
+    // The clip there was (a paint's update region, or none) comes back whole
+    // with RestoreClip.
+    if (!savedClip_) {
+        savedClip_ = CreateRectRgn(0, 0, 0, 0);
+        hadClip_ = savedClip_ && GetClipRgn(dc_, static_cast<HRGN>(savedClip_)) == 1;
+    }
+    ExcludeClipRect(dc_, r.left, r.top, r.right, r.bottom);
+}
+
+void ScreenDevice::DeviceRestoreClip() {
+    if (!savedClip_) return;
+    if (dc_) SelectClipRgn(dc_, hadClip_ ? static_cast<HRGN>(savedClip_) : nullptr);
+    DeleteObject(savedClip_);
+    savedClip_ = nullptr;
+    hadClip_ = false;
+}
+
 void ScreenDevice::DeviceEllipse(const DeviceRect& r, bool filled) {
     if (!dc_) return;
     const COLORREF color = ::GetTextColor(dc_);

@@ -47,6 +47,8 @@ protected:
     void DevicePolyline(const int32_t* xy, int points, DeviceColor color, int penStyle) override;
     int DeviceDrawImage(Image& image, const ImagePlacement& placement, DeviceColor background) override;
     void DeviceFillRect(const DeviceRect& rect, DeviceColor color) override;
+    void DeviceExcludeClip(const DeviceRect& rect) override;
+    void DeviceRestoreClip() override;
     void DeviceEllipse(const DeviceRect& rect, bool filled) override;
     void DeviceInvertRect(const DeviceRect& rect) override;
     void DeviceInvalidate(const DeviceRect& pixels, bool updateNow) override;
@@ -63,4 +65,6 @@ private:
     HFONT font_ = nullptr;  // the font the device made and selected
     HFONT controlFonts_[4] = {};
     int controlFontUses_[4] = {};
+    HGDIOBJ savedClip_ = nullptr;  // the clip before ExcludeFromClip, while one is in force
+    bool hadClip_ = false;
 };

@@ -164,4 +164,25 @@ TEST(PaintScreenshot, NestedBlocksLookLikeTheirSimplerReference) {
     EXPECT_GT(Differences(Shot("different.html"), reference), 100);
 }
 
+uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y) {
+    return pixels.size() == static_cast<size_t>(kWidth * kHeight) ? pixels[y * kWidth + x] : 0xFFFFFFFF;
+}
+
+// A block's background beside a float is painted around the float, which
+// keeps its own colour; where the float is not, the block's colour shows.
+TEST(PaintScreenshot, AFloatKeepsItsBackgroundUnderALaterBlock) {
+    PageWindow window("http://127.0.0.1/float.html",
+                      "<body style=\"margin: 0\"><div style=\"float: left; width: 60px; height: 60px; "
+                      "background-color: #00ff00\">f</div>"
+                      "<div style=\"background-color: #ff0000; height: 100px\">beside</div>");
+    ASSERT_TRUE(window.Formatted());
+    PumpUntil([&] { return window.Paints() > 0; });
+    PumpFor(std::chrono::milliseconds(100));
+    const std::vector<uint32_t> pixels = window.Capture();
+    EXPECT_EQ(Pixel(pixels, 30, 40), 0x00ff00u) << "the float";
+    EXPECT_EQ(Pixel(pixels, 300, 40), 0xff0000u) << "the block beside it";
+    EXPECT_EQ(Pixel(pixels, 30, 80), 0xff0000u) << "the block below the float";
+    if (Pixel(pixels, 30, 40) != 0x00ff00u) SavePicture(pixels, "paint_float.ppm");
+}
+
 }  // namespace
