@@ -5,7 +5,8 @@
 # against whole process on the same file, 80 columns, output thrown away.
 # Prints the best wall time and the peak memory of each and its time
 # divided by ours (above 1: ours is faster); then ours on a page ten times
-# as large, to show that the time grows no faster than the page.
+# as large, to show that the time grows no faster than the page; then all
+# of them on a long documentation book and on ten copies of it.
 # Not a test: the figures depend on the machine.
 #   tools/bench-text.sh [MEGABYTES]     (default 2; the large page is ten times that)
 set -euo pipefail
@@ -41,43 +42,65 @@ measure() {
   echo "$best_time $best_rss"
 }
 
-page=$(page_of "$megabytes")
-echo "page: $page ($(stat -c %s "$page") bytes), 80 columns, best of $runs runs"
-read -r ours_t ours_m < <(measure "$ours" "$page")
-lines=$("$ours" "$page" | wc -l)
-printf "%-28s %8s s %10s KB   (%s lines)\n" "page-to-text (ours)" "$ours_t" "$ours_m" "$lines"
+# A long documentation book (tools/make-doc-page.py): many short paragraphs
+# with inline code, headings, code blocks of highlighted lines, nested
+# lists; of 1.9 MB, and ten copies of it one after the other.
+book_of() {
+  local book=$build/bench-book.html
+  [ -f "$book" ] || python3 "$root/tools/make-doc-page.py" "$book" 1990000
+  if [ "$1" = 10 ]; then
+    local ten=$build/bench-book-10.html
+    [ -f "$ten" ] || python3 "$root/tools/make-doc-page.py" "$ten" --repeat 10 "$book"
+    book=$ten
+  fi
+  echo "$book"
+}
+
 others=(
   "links2 -dump -width 80"
   "w3m -dump -cols 80 -T text/html"
   "lynx -dump -width=80"
   "elinks -dump -dump-width 80 -no-home"
 )
-for other in "${others[@]}"; do
-  command -v "${other%% *}" >/dev/null || { echo "${other%% *}: not installed (tools/setup.sh installs it)"; continue; }
-  # shellcheck disable=SC2086  # the command carries its own arguments
-  read -r t m < <(measure $other "$page")
-  printf "%-28s %8s s %10s KB   ratio to ours %s\n" "${other%% *} -dump" "$t" "$m" \
-    "$(awk "BEGIN{printf \"%.2f\", $t / ($ours_t > 0 ? $ours_t : 0.01)}")"
-done
+
+# Ours and every other program on one page, optionally under an
+# environment (VAR=VALUE ...); sets ours_t for the caller.
+compare() {
+  local page=$1 indent=$2
+  shift 2
+  local lines
+  read -r ours_t ours_m < <(measure env "$@" "$ours" "$page")
+  lines=$("$ours" "$page" | wc -l)
+  printf "%s%-28s %8s s %10s KB   (%s lines)\n" "$indent" "page-to-text (ours)" "$ours_t" "$ours_m" "$lines"
+  for other in "${others[@]}"; do
+    command -v "${other%% *}" >/dev/null || { echo "$indent${other%% *}: not installed (tools/setup.sh installs it)"; continue; }
+    # shellcheck disable=SC2086  # the command carries its own arguments
+    read -r t m < <(measure env "$@" $other "$page")
+    printf "%s%-28s %8s s %10s KB   ratio to ours %s\n" "$indent" "${other%% *} -dump" "$t" "$m" \
+      "$(awk "BEGIN{printf \"%.2f\", $t / ($ours_t > 0 ? $ours_t : 0.01)}")"
+  done
+}
+
+page=$(page_of "$megabytes")
+echo "page: $page ($(stat -c %s "$page") bytes), 80 columns, best of $runs runs"
+compare "$page" ""
 
 # The same with every program's heap grown in large steps and backed by
 # huge pages (glibc's tunables): where faulting in fresh memory page by page
 # is dear (a virtual machine), that cost is the larger part of all of them.
 tunables="glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"
 echo "with GLIBC_TUNABLES=$tunables for every program:"
-read -r tuned_t tuned_m < <(measure env GLIBC_TUNABLES="$tunables" "$ours" "$page")
-printf "  %-26s %8s s %10s KB\n" "page-to-text (ours)" "$tuned_t" "$tuned_m"
-for other in "${others[@]}"; do
-  command -v "${other%% *}" >/dev/null || continue
-  # shellcheck disable=SC2086
-  read -r t m < <(measure env GLIBC_TUNABLES="$tunables" $other "$page")
-  printf "  %-26s %8s s %10s KB   ratio to ours %s\n" "${other%% *} -dump" "$t" "$m" \
-    "$(awk "BEGIN{printf \"%.2f\", $t / ($tuned_t > 0 ? $tuned_t : 0.01)}")"
-done
+compare "$page" "  " GLIBC_TUNABLES="$tunables"
 
 large=$((megabytes * 10))
 big=$(page_of "$large")
 read -r big_t big_m < <(measure "$ours" "$big")
 echo "page of $large MB ($(stat -c %s "$big") bytes):"
 printf "  %-26s %8s s %10s KB\n" "page-to-text (ours)" "$big_t" "$big_m"
-awk "BEGIN{printf \"  time grows %.1f times for a page %d times as large\n\", $big_t / ($ours_t > 0 ? $ours_t : 0.01), 10}"
+awk "BEGIN{printf \"  time grows %.1f times for a page %d times as large\\n\", $big_t / ($ours_t > 0 ? $ours_t : 0.01), 10}"
+
+for copies in 1 10; do
+  book=$(book_of "$copies")
+  echo "book page: $book ($(stat -c %s "$book") bytes):"
+  compare "$book" "  "
+done
