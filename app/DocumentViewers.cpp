@@ -10,17 +10,17 @@
 #include <string>
 
 #include "core/AppGlobals.h"
+#include "core/CommandDispatcher.h"
 #include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
 #include "core/SaveFileNames.h"
 #include "documents/Document.h"
 #include "documents/DocumentWindows.h"
-#include "core/CommandDispatcher.h"
 #include "html/UrlContentFeed.h"
 #include "layout/PageText.h"
 #include "mailnews/ComposeWindow.h"
-#include "resources/CoreIds.h"
 #include "net/UrlRecord.h"
+#include "resources/CoreIds.h"
 #include "resources/ViewerIds.h"
 #include "settings/ViewerDialogs.h"
 #include "settings/ViewerDispatch.h"
@@ -30,6 +30,7 @@
 #include "windows/OpenUrl.h"
 #include "windows/OutsideUrls.h"
 #include "windows/PageSaving.h"
+#include "windows/TransferWindow.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSets.h"
@@ -94,6 +95,30 @@ void SaveShownDocumentAs(HWND view, Document* document, bool withImages = false)
     (void)WriteDocumentFile(view, url, name);
 }
 
+// Save As while the window still fetches its address: the fetch becomes a
+// transfer, listed in the transfer window, and goes on into the chosen
+// file while the window is free again. False when the window fetches
+// nothing.
+bool SaveDownloadAs(HWND view, DocumentWindow& w) {
+    UrlHandle url = w.CurrentUrl();
+    if (w.LoadState() != kWindowLoading || url.IsEmpty() || url->GetLoadStatus(true) != kLoadLoading)
+        return false;
+    const char* address = url.GetName();
+    if (!address) return false;
+    ProposedFile proposed = SplitFileNameFromUrl(address);
+    char name[MAX_PATH] = {};
+    lstrcpynA(name, proposed.name.c_str(), sizeof name);
+    if (!ShowSaveFileDialog(GetAncestor(view, GA_ROOT), 0, IDS_SAVE_DOCUMENT_FILTER, name, proposed.filter)) {
+        (void)StopWindowLoad(view, true);
+        return true;
+    }
+    if (!OpenTransferWindow()) return true;
+    AddTransfer(url, view, name);
+    // The question what to do with the document is answered.
+    if (HWND asking = UnknownTypeDialogOf(reinterpret_cast<ViewerWindow>(view))) DestroyWindow(asking);
+    return true;
+}
+
 // "Save As..." of the File menu: the active window's document.
 LRESULT CmdSaveAs(HWND, UINT, WPARAM, LPARAM) {
     HWND view = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
@@ -103,7 +128,9 @@ LRESULT CmdSaveAs(HWND, UINT, WPARAM, LPARAM) {
         return 0;
     }
     DocumentWindow* w = view ? g_windowList->FindWindowById(view) : nullptr;
-    if (w) SaveShownDocumentAs(view, w->CurrentDocument());
+    if (!w) return 0;
+    if (SaveDownloadAs(view, *w)) return 0;
+    SaveShownDocumentAs(view, w->CurrentDocument());
     return 0;
 }
 
@@ -243,6 +270,12 @@ public:
         }
         if (!WindowOf(window)) return;  // closed while the user chose
         if (url->GetLoadStatus(true) == kLoadLoading) {
+            // The fetch goes on as a transfer, the window free again.
+            pending_[view].saving = false;
+            if (OpenTransferWindow()) {
+                AddTransfer(url, view, name);
+                return;
+            }
             pending_[view].saveTo = name;
             return;
         }

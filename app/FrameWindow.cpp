@@ -25,6 +25,7 @@
 #include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
+#include "windows/TransferWindow.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSets.h"
@@ -156,6 +157,8 @@ LRESULT FrameWindow::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT FrameWindow::OnDestroy() {
     // From here the frame's last messages must not reach freed objects.
     shuttingDown_ = true;
+    // Its fetches end before the objects they belong to.
+    CloseTransferWindow();
     DestroyGlobalObjects(Handle());
     PostQuitMessage(0);
     return 0;
@@ -255,8 +258,11 @@ void FrameWindow::OnTimer(UINT timerId) {
     }
     AdvanceLinkHintDelay(Handle());
     TickMainToolbars();
+    UpdateTransferRows(-1);
     CheckGoHomeTimeOut();
     if (++ticks_ % 9 == 0) RefreshCoarseClock();
+    // The speed and time fields move on each second, data or not.
+    if (ticks_ % 10 == 0 && g_windowList) g_windowList->RepaintProgressAll();
 }
 
 LRESULT FrameWindow::OnStartupFinished() {

@@ -18,8 +18,10 @@
 #include "net/UrlNames.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
+#include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
 #include "resources/WindowStringIds.h"
+#include "windows/DocumentBars.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
 #include "windows/MainToolbars.h"
@@ -39,6 +41,8 @@ void EnableItems(HMENU menu, std::initializer_list<int> ids, bool on) {
 }
 
 // The commands that act on the active window's document.
+// The control by which the compose windows' bars are known.
+constexpr int kComposeBarControl = 10470;
 constexpr std::initializer_list<int> kDocumentCommands = {CMD_SAVE_AS, CMD_SAVE_PAGE_AND_IMAGES,
                                                           CMD_LOAD_ALL_IMAGES, CMD_SOURCE, CMD_PREVIOUS,
                                                           CMD_NEXT, CMD_RELOAD, CMD_STOP};
@@ -596,6 +600,43 @@ void WindowList::RepaintAll(bool recompute) {
         auto* w = static_cast<DocumentWindow*>(n);
         if (recompute) UpdateScrollBars(w->ViewWindow(), w->CurrentDocument());
         InvalidateRect(w->ViewWindow(), nullptr, FALSE);
+    }
+}
+
+void WindowList::RefreshAllToolbars() {
+    for (ListNode* n = windows_.First(); n; n = n->Next()) {
+        auto* w = static_cast<DocumentWindow*>(n);
+        for (HWND bar : {w->TopToolbar(), w->BottomToolbar()}) {
+            if (!bar) continue;
+            RefreshBottomToolbar(bar);
+            LayoutDocumentBar(bar);
+            RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+    }
+    for (ListNode* n = composeWindows_.First(); n; n = n->Next()) {
+        HWND window = static_cast<ComposeWindowEntry*>(n)->window;
+        for (HWND c = window ? GetWindow(window, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (GetDlgItem(c, kComposeBarControl))
+                RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+    }
+}
+
+void WindowList::UpdateAllColors() {
+    for (ListNode* n = windows_.First(); n; n = n->Next()) {
+        HWND view = static_cast<DocumentWindow*>(n)->ViewWindow();
+        if (HDC dc = GetDC(view)) {
+            UpdateColors(dc);
+            ReleaseDC(view, dc);
+        }
+    }
+}
+
+void WindowList::RepaintProgressAll() {
+    for (ListNode* n = windows_.First(); n; n = n->Next()) {
+        HWND bar = static_cast<DocumentWindow*>(n)->BottomToolbar();
+        if (!bar) continue;
+        for (int id : {IDC_BAR_SPEED, IDC_BAR_TIME}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
     }
 }
 

@@ -124,6 +124,12 @@ public:
     void MinimizeAllExcept(const HWND* keep, int count);
     void RepaintAll(bool recompute);
     void SetImageModeAll(int mode);
+    // Every window's bars drawn and laid out again (after a change of the
+    // bar settings or colours); the views' colours after a palette change;
+    // the speed and time fields of every bottom bar (once a second).
+    void RefreshAllToolbars();
+    void UpdateAllColors();
+    void RepaintProgressAll();
     void SetMaxHistoryAll(int n);
     void NotifyUrlChangedAll(const UrlHandle& url);
 

@@ -15,12 +15,18 @@
 
 #include "core/AppGlobals.h"
 #include "core/BarDrawing.h"
+#include "net/UrlRecord.h"
 #include "resources/BrowsingIds.h"
+#include "resources/CoreIds.h"
 #include "resources/ToolbarIds.h"
+#include "resources/ViewerIds.h"
+#include "settings/ViewerDialogs.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/MainToolbars.h"
+#include "windows/OpenUrl.h"
+#include "windows/TransferWindow.h"
 #include "windows/WindowList.h"
 
 using namespace testing_support;
@@ -261,6 +267,145 @@ TEST_P(StatusLine, HoveringALinkShowsItsAddressInTheStatusLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TopAndBottom, StatusLine, ::testing::Values(1, 2));
+
+// --- the transfer window ------------------------------------------------------------
+
+// 30 MB that nginx sends at 4 MB a second.
+std::string BigFile() {
+    std::string bytes(30 * 1024 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+class Transfers : public FrameTest {
+protected:
+    // A window fetching the file, some of it in already; null when that
+    // did not come.
+    HWND Fetching(const std::string& name) {
+        const std::string www = ServedFolder();
+        CreateDirectoryA(www.c_str(), nullptr);
+        CreateDirectoryA((www + "\\slow").c_str(), nullptr);
+        if (served_.empty()) served_ = BigFile();
+        WriteWholeFile(www + "\\slow\\" + name, served_);
+        HWND view = NewWindow();
+        if (!view || !OpenTypedUrl(view, Url("/slow/" + name).c_str(), nullptr, true, 0)) return nullptr;
+        const bool started = PumpUntil([&] {
+            UrlHandle url = g_windowList->GetWindowUrl(view);
+            return !url.IsEmpty() && url->GetLoadStatus(true) == kLoadLoading &&
+                   url->GetLoadedBytes() > 100000;
+        });
+        return started ? view : nullptr;
+    }
+    // File > Save As, the dialog answered with the path.
+    void SaveAs(const std::string& path) {
+        DialogDriver driver(
+            "Save As", [&](HWND d) { (void)TypeFileName(d, path); }, IDOK);
+        SendMessageA(frame_, WM_COMMAND, CMD_SAVE_AS, 0);
+        EXPECT_TRUE(driver.Found());
+        PumpFor(std::chrono::milliseconds(200));
+    }
+    static bool Exists(const std::string& path) {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    // The nginx log line of the path's request.
+    static std::string LogLine(const std::string& path) {
+        const std::string log = ServerFileFromEnv("NGINX", "access.log");
+        const size_t at = log.find("GET " + path + " ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    }
+
+    std::string served_;
+};
+
+TEST_F(Transfers, SaveAsDuringADownloadListsOneRowThatEndsDoneWithTheServedBytes) {
+    HWND view = Fetching("whole.bin");
+    ASSERT_NE(view, nullptr);
+    const std::string path = dir_.File("whole.bin");
+    SaveAs(path);
+    ASSERT_NE(TransferWindow(), nullptr);
+    EXPECT_EQ(WindowTitle(TransferWindow()), "Transfer Window");
+    ASSERT_EQ(TransferCount(), 1);
+    EXPECT_EQ(TransferCell(0, 0), "whole.bin");
+    EXPECT_EQ(g_windowList->GetLoadState(view), kWindowIdle) << "the window is free again";
+    EXPECT_EQ(UnknownTypeDialogOf(reinterpret_cast<ViewerWindow>(view)), nullptr) << "no question left open";
+    PumpFor(std::chrono::milliseconds(1500));
+    const std::string running = TransferCell(0, 2);
+    EXPECT_TRUE(running.size() >= 3 && running[0] == ' ' && running.back() == '%') << running;
+    EXPECT_NE(TransferCell(0, 4).find(" kB/s"), std::string::npos);
+    EXPECT_FALSE(Exists(path)) << "no file before the whole of it is in";
+    CheckWindowScreenshot(TransferWindow(), "transfer-running");
+    ASSERT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Done"; }, std::chrono::seconds(40)));
+    EXPECT_EQ(TransferCell(0, 3), "None");
+    EXPECT_EQ(TransferCount(), 1);
+    EXPECT_TRUE(ReadWholeFile(path) == served_) << "the saved file is the served bytes";
+    EXPECT_FALSE(Exists(path + ".part"));
+    CheckWindowScreenshot(frame_, "transfer-done");
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
+TEST_F(Transfers, SaveInTheUnknownTypeQuestionMakesATransferToo) {
+    HWND view = Fetching("asked.bin");
+    ASSERT_NE(view, nullptr);
+    HWND asking = nullptr;
+    ASSERT_TRUE(
+        PumpUntil([&] { return (asking = UnknownTypeDialogOf(reinterpret_cast<ViewerWindow>(view))); }));
+    const std::string path = dir_.File("asked.bin");
+    {
+        DialogDriver driver(
+            "Save As", [&](HWND d) { (void)TypeFileName(d, path); }, IDOK);
+        PressDialogButton(asking, IDC_UNKNOWN_SAVE);
+        EXPECT_TRUE(PumpUntil([] { return TransferCount() == 1; }));
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_EQ(g_windowList->GetLoadState(view), kWindowIdle);
+    ASSERT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Done"; }, std::chrono::seconds(40)));
+    EXPECT_TRUE(ReadWholeFile(path) == served_);
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
+TEST_F(Transfers, CancelDownloadClosesTheConnectionAndLeavesNoFile) {
+    HWND view = Fetching("cancel.bin");
+    ASSERT_NE(view, nullptr);
+    const std::string path = dir_.File("cancel.bin");
+    SaveAs(path);
+    ASSERT_EQ(TransferCount(), 1);
+    HWND panel = GetWindow(TransferWindow(), GW_CHILD);
+    ASSERT_NE(panel, nullptr);
+    SendMessageA(panel, WM_COMMAND, CMD_CANCEL_DOWNLOAD, 0);
+    EXPECT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Cancelled"; }));
+    // nginx logs the request once the connection is gone, not sent whole.
+    ASSERT_TRUE(PumpUntil([] { return !LogLine("/slow/cancel.bin").empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(LogLine("/slow/cancel.bin").find("completion=OK"), std::string::npos)
+        << LogLine("/slow/cancel.bin");
+    PumpFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_NE(TransferCell(0, 2), "Done");
+}
+
+TEST_F(Transfers, ClosingTheWindowMidTransferStopsItAndLeavesNoFileShownAsDone) {
+    HWND view = Fetching("closed.bin");
+    ASSERT_NE(view, nullptr);
+    const std::string path = dir_.File("closed.bin");
+    SaveAs(path);
+    ASSERT_EQ(TransferCount(), 1);
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(TransferWindow()), 0);
+    PumpFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(TransferWindow(), nullptr);
+    EXPECT_EQ(TransferCount(), 0);
+    ASSERT_TRUE(PumpUntil([] { return !LogLine("/slow/closed.bin").empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(LogLine("/slow/closed.bin").find("completion=OK"), std::string::npos);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(Exists(path + ".part"));
+    // Opened again it lists nothing.
+    ASSERT_TRUE(OpenTransferWindow());
+    EXPECT_EQ(TransferCount(), 0);
+    EXPECT_TRUE(IsWindow(frame_));
+}
 
 }  // namespace
 
