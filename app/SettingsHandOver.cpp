@@ -6,6 +6,7 @@
 #include "documents/ScriptHost.h"
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
+#include "layout/LayoutFormatter.h"
 #include "layout/StyleApplication.h"
 #include "net/NetSettings.h"
 #include "net/UrlRegistry.h"
@@ -90,6 +91,14 @@ void FillFontPreferences(const Preferences& p, FontPreferences& s) {
     s.wordDiv = p.Get(PrefInt::WordDiv) != 0;
 }
 
+// What pages show: every formatter made after a change starts from these.
+void FillFormatterSwitches(const Preferences& p, FormatterSwitches& s) {
+    s.plugins = p.Get(PrefInt::Plugins) != 0;
+    s.scripting = p.Get(PrefInt::Scripting) != 0;
+    s.forceImageFrame = p.Get(PrefInt::LinkForceImageFrame) != 0;
+    s.tables = p.Get(PrefInt::TablesEnabled) != 0;
+}
+
 // A new user directory means a new cache folder: the running registry
 // follows it at once rather than at the next start.
 void MoveCacheFolder(const UrlSettings& s) {
@@ -116,6 +125,7 @@ void HandSettingsToNet(const Preferences& preferences, Preferences::Change chang
     FillNetSettings(preferences, GetNetSettings());
     FillStyleSettings(preferences, DefaultStyleSettings());
     FillFontPreferences(preferences, StyleFontPreferences());
+    FillFormatterSwitches(preferences, DefaultFormatterSwitches());
     if (change == Preferences::Change::Changed) MoveCacheFolder(GetUrlSettings());
     // Scripting switched off frees the engine; switched on, the next page
     // that has a script loads it again.

@@ -61,7 +61,33 @@ bool IsListType(int type) { return type == kTagOl || type == kTagUl || type == k
 // Numbers, Roman numerals and letters; the other markers are bullets.
 bool IsNumberedMarker(int type) { return type >= kMarkerDecimal && type <= kMarkerUpperAlpha; }
 
-bool HoldsPiece(const LayoutElement* line) { return line && line->FirstChild() != nullptr; }
+// Whether the box holds a piece of content (a list marker counts); the
+// boxes of inline elements in it count only by what they hold.
+bool HoldsPiece(const LayoutElement* box) {
+    if (!box) return false;
+    for (const LayoutElement* c = box->FirstChild(); c; c = c->NextSibling()) {
+        if (c->GetKind() != LayoutElement::kBlockBox || HoldsPiece(c)) return true;
+    }
+    return false;
+}
+
+// The last piece of content in a line, inside the boxes of its inline
+// elements too; null when there is none.
+LayoutElement* LastPiece(LayoutElement* box) {
+    for (LayoutElement* c = box ? box->LastChild() : nullptr; c; c = c->PrevSibling()) {
+        if (c->GetKind() == LayoutElement::kReferenceBox) continue;
+        if (c->GetKind() != LayoutElement::kBlockBox) return c;
+        if (LayoutElement* inside = LastPiece(c)) return inside;
+    }
+    return nullptr;
+}
+
+bool HasSideEdges(const BoxMetricsValues& m, const BoxBorders& b) {
+    return m.margin[BoxMetricsValues::kLeft] || m.margin[BoxMetricsValues::kRight] ||
+           m.padding[BoxMetricsValues::kLeft] || m.padding[BoxMetricsValues::kRight] ||
+           m.padding[BoxMetricsValues::kTop] || m.padding[BoxMetricsValues::kBottom] || b.side[0] || b.side[1] ||
+           b.side[2] || b.side[3];
+}
 
 // Whether what comes next stands first on the line: nothing is on it yet,
 // or its last piece ends with a space. Without a line the flag stays.
@@ -83,7 +109,25 @@ bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 }  // namespace
 
-LayoutFormatter::LayoutFormatter(PaintDevice& device, const PageProperties* page) : device_(device), page_(page) {}
+int32_t FreeWidth(const LayoutElement& box) {
+    const LayoutElement* last = box.LastChild();
+    while (last && last->GetKind() == LayoutElement::kReferenceBox) last = last->PrevSibling();
+    const int32_t used = last ? last->X() + last->Width() : box.LeftEdge();
+    return box.Width() - box.RightEdge() - used;
+}
+
+FormatterSwitches& DefaultFormatterSwitches() {
+    static FormatterSwitches switches;
+    return switches;
+}
+
+LayoutFormatter::LayoutFormatter(PaintDevice& device, const PageProperties* page)
+    : device_(device),
+      page_(page),
+      pluginsEnabled_(DefaultFormatterSwitches().plugins),
+      scriptingEnabled_(DefaultFormatterSwitches().scripting),
+      forceImageFrame_(DefaultFormatterSwitches().forceImageFrame),
+      tablesEnabled_(DefaultFormatterSwitches().tables) {}
 
 LayoutFormatter::~LayoutFormatter() { states_.Clear(); }
 
@@ -183,10 +227,12 @@ int LayoutFormatter::FormatStep(HtmlElement* root, BlockBox* rootBox, int budget
     return kResultDone;
 }
 
-void LayoutFormatter::ApplyStyle(HtmlElement* e, TextStyleRecord& text, ElementStyleResult& style) {
+void LayoutFormatter::ApplyStyle(HtmlElement* e, TextStyleRecord& text, ElementStyleResult& style,
+                                 StyleDeclarationList* out) {
     FontSpec fontSpec;
     ClearElementFont(fontSpec);
-    StyleDeclarationList declarations;
+    StyleDeclarationList own;
+    StyleDeclarationList& declarations = out ? *out : own;
     const bool styles = page_ && page_->cssMode;
     if (styles) page_->ComputeElementStyle(e, declarations);
     ApplyElementStyle(device_, nullptr, page_, e, styles ? &declarations : nullptr, text, fontSpec, false, style);
@@ -204,7 +250,8 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
     int r = kResultNothing;
     TextStyleRecord text = outer.text;
     ElementStyleResult style;
-    if (type != kTextNode) ApplyStyle(e, text, style);
+    StyleDeclarationList declarations;
+    if (type != kTextNode) ApplyStyle(e, text, style, &declarations);
     if (style.display != 1) {
         // A CLEAR is applied once, when the element starts.
         LayoutState* resumed = static_cast<LayoutState*>(outer.Next());
@@ -236,8 +283,13 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
             // A KEYGEN is its list of key sizes.
             r = FormatControl(e, nested, call);
         } else if (IsInlineContainer(type) && style.display != 0x31 && !floatSide) {
+            if (!nested.started) {
+                nested.started = true;
+                SetUpInlineBox(e, nested, declarations);
+            }
             r = FormatInline(e, nested, call);
-        } else if (type == kTagTable) {
+            if (r == kResultDone || r == kResultNothing) EndLineParent(nested);
+        } else if (type == kTagTable && tablesEnabled_) {
             r = TableLayout(*this).Format(e, nested, call);
         } else if (HtmlElement::IsEmptyType(type)) {
             r = kResultNothing;
@@ -296,6 +348,13 @@ int LayoutFormatter::ChildrenLoop(HtmlElement* e, LayoutState& state, Call call,
             MoveRunToNewLine(bs, context);
             continue;
         }
+        if (r == kResultFirstLetterDone) {
+            // The rest of the text follows its first letter on the line.
+            if (!block) return r;
+            first = FirstOnLine(bs.line, first);
+            secondPass = false;
+            continue;
+        }
         if (r == kResultLineEnded && child->Type() == kTagBr) {
             if (!block) {
                 Advance(state, child);
@@ -351,6 +410,108 @@ int LayoutFormatter::FormatInline(HtmlElement* e, LayoutState& state, Call call)
     return r;
 }
 
+// --- inline boxes ----------------------------------------------------------------
+
+void LayoutFormatter::SetUpInlineBox(HtmlElement* e, LayoutState& state, const StyleDeclarationList& declarations) {
+    if (!declarations.First()) return;
+    const LayoutState& bs = *state.blockState;
+    const int32_t available = bs.block ? bs.block->Width() - bs.block->HorizontalExtra() : 0;
+    StyledBlock edges;
+    if (!MakeStyledBlock(device_, e, &declarations, available, false, edges)) return;
+    NumberBackgroundImage(edges);
+    const bool background = edges.style.backgroundColor != kUseTextColor || edges.style.backgroundImage > 0;
+    if (!background && !HasSideEdges(edges.metrics, edges.style.borders)) return;
+    // An inline element keeps no top and bottom margins; a border without
+    // a colour of its own takes the element's text colour.
+    edges.metrics.margin[BoxMetricsValues::kTop] = edges.metrics.margin[BoxMetricsValues::kBottom] = 0;
+    edges.style.textColor = device_.GetTextColor();
+    state.hasInlineBox = true;
+    state.inlineEdges = edges.metrics;
+    state.inlineStyle = styles_.Style(edges.style);
+}
+
+LayoutElement* LayoutFormatter::Receiver(LayoutState& state) {
+    LayoutState& bs = *state.blockState;
+    LayoutElement* receiver = bs.line;
+    if (!receiver || &state == &bs) return receiver;
+    // The open inline elements of this block, outermost first.
+    for (ListNode* n = bs.Next(); n; n = n->Next()) {
+        auto* s = static_cast<LayoutState*>(n);
+        if (s->blockState != &bs) break;
+        if (s->hasInlineBox) {
+            if (!s->lineParent) s->lineParent = MakeLineParent(*s, *receiver);
+            if (s->lineParent) receiver = s->lineParent;
+        }
+        if (s == &state) break;
+    }
+    return receiver;
+}
+
+int32_t LayoutFormatter::ReceiverRoom(LayoutState& state) {
+    LayoutElement* receiver = Receiver(state);
+    return receiver ? FreeWidth(*receiver) : 0;
+}
+
+BlockBox* LayoutFormatter::MakeLineParent(LayoutState& state, LayoutElement& receiver) {
+    BoxMetricsValues edges = state.inlineEdges;
+    const BoxStyle* style = state.inlineStyle;
+    if (state.inlineContinues && style) {
+        // The element's box began on an earlier line: its left edge was
+        // drawn there.
+        edges.margin[BoxMetricsValues::kLeft] = edges.padding[BoxMetricsValues::kLeft] = 0;
+        BoxStyle open = *style;
+        open.borders.side[BoxBorders::kLeft] = 0;
+        style = styles_.Style(open);
+    }
+    LayoutRequest request;
+    const int32_t room = FreeWidth(receiver);
+    request.width = room > 0 ? room : 0;
+    auto* box = new BlockBox(&receiver, &request, &edges, state.element, false);
+    box->SetStyle(style);
+    DeviceTextMetrics metrics;
+    device_.GetTextMetrics(metrics);
+    box->SetLineMetrics(Clamp16(metrics.ascent), Clamp16(metrics.descent));
+    return box;
+}
+
+void LayoutFormatter::EndLineParent(LayoutState& state) {
+    BlockBox* box = state.lineParent;
+    if (!box) return;
+    state.lineParent = nullptr;
+    if (HoldsPiece(box)) {
+        box->Finish();
+    } else {
+        box->Detach();
+        delete box;
+    }
+}
+
+void LayoutFormatter::FinishLineParents(LayoutState& bs) {
+    std::vector<LayoutState*> open;
+    for (ListNode* n = bs.Next(); n; n = n->Next()) {
+        auto* s = static_cast<LayoutState*>(n);
+        if (s->blockState != &bs) break;
+        if (s->lineParent) open.push_back(s);
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        LayoutState& s = **it;
+        BlockBox* box = s.lineParent;
+        if (!HoldsPiece(box)) {
+            EndLineParent(s);
+            continue;
+        }
+        // The box stays open towards the next line: no right edge here.
+        if (BoxMetrics* m = box->Metrics()) m->margin[BoxMetrics::kRight] = m->padding[BoxMetrics::kRight] = 0;
+        if (const BoxStyle* style = box->Style(); style && style->borders.side[BoxBorders::kRight]) {
+            BoxStyle open = *style;
+            open.borders.side[BoxBorders::kRight] = 0;
+            box->SetStyle(styles_.Style(open));
+        }
+        s.inlineContinues = true;
+        EndLineParent(s);
+    }
+}
+
 int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, int floatSide) {
     const int type = e->Type();
     // NOEMBED shows only while plug-ins are off, NOSCRIPT only while
@@ -396,6 +557,12 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
         const int32_t available = outerBlock.block ? outerBlock.block->Width() - outerBlock.block->HorizontalExtra() : 0;
         MakeStyledBlock(device_, e, &declarations, available, e->Parent() && e->Parent()->IsInList(), edges);
         MakeRoomForMarkers(e, edges);
+        for (const WeightedDeclaration* w = declarations.First(); w; w = StyleDeclarationList::Next(w)) {
+            const int pseudo = w->declaration->PseudoCode();
+            if (pseudo == 5) state.pseudoRules |= kStateFirstLineApplied;
+            if (pseudo == 6) state.pseudoRules |= kStateFirstLetterApplied;
+        }
+        state.firstLetterPending = (state.pseudoRules & kStateFirstLetterApplied) != 0;
         const int32_t backgroundImage = NumberBackgroundImage(edges);
         const BoxStyle* blockStyle = styles_.Style(edges.style);
         if (floatSide) {
@@ -423,6 +590,8 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
                 state.block->SetFlags(LayoutElement::kOverlapsFloats, true);
             }
         }
+        // Printing and saved text start a new page before it.
+        if (edges.pageBreakBefore) state.block->SetFlags(LayoutElement::kClassFlag, true);
         if (edges.height != kNoLength && edges.height >= 0) state.styleHeight = edges.height;
         RegisterBackgroundBox(backgroundImage, state.block);
         state.pendingIndent = edges.textIndent;
@@ -525,9 +694,47 @@ int LayoutFormatter::FormatRule(HtmlElement* e, LayoutState& outer) {
 
 // --- text ------------------------------------------------------------------------
 
+void LayoutFormatter::ApplyPseudoElement(LayoutState& bs, int mode, TextStyleRecord& text) {
+    if (!page_ || !bs.element) return;
+    StyleDeclarationList declarations;
+    page_->ComputeElementStyle(bs.element, declarations);
+    const int32_t color = ApplyPseudoElementStyle(device_, declarations, mode, text);
+    if (color != -1) device_.SetTextColor(color & 0x00FFFFFF);
+}
+
 int LayoutFormatter::FormatText(HtmlElement* e, LayoutState& state, Call call) {
+    if (!e->GetText()) return kResultNothing;
+    LayoutState& bs = *state.blockState;
+    const bool firstLine = (bs.pseudoRules & kStateFirstLineApplied) && !bs.firstLineDone;
+    const bool firstLetter = bs.firstLetterPending && !call.preformatted;
+    if (!firstLine && !firstLetter) return PlaceTextRuns(e, state, call, false);
+    // The block's first line, and its first letter, take the styles of
+    // their rules over the text's own, for as long as they last.
+    DeviceStyleSaver saver(device_);
+    const TextStyleRecord own = state.text;
+    if (firstLine) ApplyPseudoElement(bs, 5, state.text);
+    int r;
+    if (firstLetter) {
+        ApplyPseudoElement(bs, 6, state.text);
+        firstLetterRun_ = true;
+        const int before = state.textPosition;
+        r = PlaceTextRuns(e, state, call, true);
+        firstLetterRun_ = false;
+        // The letter is a piece of its own; the rest of the text follows
+        // it in the text's own style.
+        if (state.textPosition != before) {
+            bs.firstLetterPending = false;
+            if (r == kResultDone && state.textPosition < UsableLength(e->GetText(), false)) r = kResultFirstLetterDone;
+        }
+    } else {
+        r = PlaceTextRuns(e, state, call, true);
+    }
+    state.text = own;
+    return r;
+}
+
+int LayoutFormatter::PlaceTextRuns(HtmlElement* e, LayoutState& state, Call call, bool oneLine) {
     const char* text = e->GetText();
-    if (!text) return kResultNothing;
     const int usable = UsableLength(text, call.preformatted);
     int r = kResultNothing;
     bool placed = false;
@@ -542,12 +749,15 @@ int LayoutFormatter::FormatText(HtmlElement* e, LayoutState& state, Call call) {
         r = call.preformatted ? PlacePreformattedLine(e, state) : PlaceTextRun(e, state, call);
         if (r == kResultDone) {
             placed = true;
+            if (firstLetterRun_) return r;
             call.firstElement = false;
             call.secondPass = false;
             continue;
         }
         if (r == kResultLineEnded && state.textPosition < static_cast<int>(std::strlen(text))) {
             CloseLine(bs, state.alignment == 7 ? 4 : state.alignment);
+            // The next line is placed anew, in the style it takes.
+            if (oneLine) return kResultLineFull;
             continue;
         }
         return r;
@@ -597,12 +807,14 @@ void LayoutFormatter::StartLine(LayoutState& bs) {
 void LayoutFormatter::CloseLine(LayoutState& bs, int alignment) {
     LineBox* line = bs.line;
     if (!line) return;
+    FinishLineParents(bs);
     bs.line = nullptr;
     if (!line->FirstChild() && !line->Has(0x1000)) {
         line->Detach();
         delete line;
         return;
     }
+    bs.firstLineDone = true;
     const int32_t limit = line->Width();
     line->Finish();
     int32_t width = 0;
@@ -634,7 +846,6 @@ void LayoutFormatter::CloseLine(LayoutState& bs, int alignment) {
 }
 
 int LayoutFormatter::PlacePreformattedLine(HtmlElement* e, LayoutState& state) {
-    LayoutState& bs = *state.blockState;
     const char* text = e->GetText();
     const char* cursor = text + state.textPosition;
     const char* start = cursor;
@@ -655,7 +866,8 @@ int LayoutFormatter::PlacePreformattedLine(HtmlElement* e, LayoutState& state) {
         request.width = device_.GetTextExtent(start, length);
         request.height = LineHeight();
         request.value2 = Clamp16(metrics.ascent);
-        auto* fragment = new TextFragment(bs.line, &request, nullptr, e, static_cast<int>(start - text), length);
+        auto* fragment =
+            new TextFragment(Receiver(state), &request, nullptr, e, static_cast<int>(start - text), length);
         fragment->SetStyle(StyleFor(state.text));
     }
     if (!lineBreak) return kResultDone;
@@ -680,8 +892,7 @@ bool HoldsNoBreakSpace(const std::string& word) {
 // line: the line's last piece is not a text ending in a space, and no WBR
 // lies between that piece's element and the text.
 bool ContinuesLastWord(LayoutElement* line, const HtmlElement* text) {
-    LayoutElement* last = line ? line->LastChild() : nullptr;
-    while (last && last->GetKind() == LayoutElement::kReferenceBox) last = last->PrevSibling();
+    LayoutElement* last = LastPiece(line);
     if (!last || last->Has(LayoutElement::kNotInWidth) || last->EndsWithSpace()) return false;
     const HtmlElement* before = last->Element();
     // Elements that show nothing between the two are few; a long walk
@@ -715,6 +926,9 @@ bool LayoutFormatter::MoveGluedTailToNewLine(LayoutState& bs, int alignment) {
         for (; c; c = c->PrevSibling()) {
             if (c->Has(LayoutElement::kNotInWidth) || c->GetKind() == LayoutElement::kReferenceBox)
                 return false;
+            // The box of an inline element still open stays where it is,
+            // and with it the word.
+            if (c->IsContainer() && !c->Has(LayoutElement::kFinished)) return false;
             if (c->GetKind() != LayoutElement::kTextFragment) {
                 moving.push_back(c);
                 continue;
@@ -781,7 +995,7 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
     int pos = state.textPosition;
     const bool inNobr = state.nobr != nullptr;
     bool forced = call.secondPass;
-    int32_t room = LineRoom(bs);
+    int32_t room = ReceiverRoom(state);
     // A leading space at the start of a line is not placed.
     if (call.firstElement && pos < usable && text[pos] == ' ' && !HoldsPiece(bs.line)) ++pos;
     const int start = pos;
@@ -819,6 +1033,13 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
                 smallCut = true;
             }
         }
+        if (firstLetterRun_) {
+            // One character, two when the first is a double quote.
+            int at = pos;
+            while (at < end && text[at] == ' ') ++at;
+            const int letters = at + 1 < end && text[at] == '"' ? 2 : 1;
+            if (at + letters < end) end = at + letters;
+        }
         shown.assign(text + pos, end - pos);
         if (lowerRun) {
             for (char& c : shown) c = static_cast<char>(IsLower(c) ? c - 32 : c);
@@ -833,7 +1054,7 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
             if (glued && pos == start) {
                 glued = false;
                 if (MoveGluedTailToNewLine(bs, state.alignment)) {
-                    room = LineRoom(bs);
+                    room = ReceiverRoom(state);
                     if (w <= room) continue;
                 }
                 // The word began the line: it stays whole, overflowing.
@@ -869,7 +1090,7 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
         width += w;
         noBreakSpace = noBreakSpace || nbsp;
         pos = end;
-        if (smallCut) break;
+        if (smallCut || firstLetterRun_) break;
     }
     if (state.text.smallCaps) device_.SetFontHeight(fullHeight);
     if (result >= 0) return result;
@@ -883,13 +1104,13 @@ int LayoutFormatter::PlaceTextRun(HtmlElement* e, LayoutState& state, Call call)
     request.width = width;
     request.height = LineHeight();
     request.value2 = Clamp16(metrics.ascent + (LineHeight() - device_.GetLineHeight()) / 2);
-    auto* fragment = new TextFragment(bs.line, &request, nullptr, e, start, pos - start);
+    auto* fragment = new TextFragment(Receiver(state), &request, nullptr, e, start, pos - start);
     fragment->SetStyle(StyleFor(state.text));
     // Its no-break spaces are drawn as spaces, and saved so.
     if (noBreakSpace) fragment->SetFlags(LayoutElement::kClassFlag, true);
     if (lowerRun) fragment->SetFlags(LayoutElement::kSmallText | 0x0080, true);
     if (state.text.transform) fragment->SetFlags(static_cast<uint16_t>((state.text.transform & 3) << 6), true);
-    if (state.textPosition < usable && !smallCut) return kResultLineFull;
+    if (state.textPosition < usable && !smallCut && !firstLetterRun_) return kResultLineFull;
     return kResultDone;
 }
 
@@ -921,7 +1142,15 @@ void LayoutFormatter::MoveRunToNewLine(LayoutState& bs, HtmlElement* context) {
     LayoutElement* from = old->FirstChild();
     while (from && !(from->Element() && context->Contains(from->Element()))) from = from->NextSibling();
     std::vector<LayoutElement*> moving;
-    for (LayoutElement* c = from; c; c = c->NextSibling()) moving.push_back(c);
+    for (LayoutElement* c = from; c; c = c->NextSibling()) {
+        // An inline element's box still open stays, and the run with it:
+        // it goes on in the new line.
+        if (c->IsContainer() && !c->Has(LayoutElement::kFinished)) {
+            moving.clear();
+            break;
+        }
+        moving.push_back(c);
+    }
     for (LayoutElement* c : moving) c->Detach();
     CloseLine(bs, 4);
     StartLine(bs);

@@ -50,6 +50,19 @@ enum FormatResult : int {
 // The page-level step starts every step with this budget of elements.
 constexpr int kStepBudget = 200;
 
+// The user's switches of what pages show: plug-ins ("PLUGINS": EMBED makes
+// boxes, NOEMBED none), scripts ("SCRIPTING": NOSCRIPT makes none), a frame
+// round every picture ("FORCE IMAGE FRAME") and tables ("TABLES ENABLED":
+// off, a table is laid out as a plain block). Every new formatter starts
+// from them.
+struct FormatterSwitches {
+    bool plugins = true;
+    bool scripting = true;
+    bool forceImageFrame = false;
+    bool tables = true;
+};
+FormatterSwitches& DefaultFormatterSwitches();
+
 // One container being formatted: the element, where to resume, and the
 // block and line that receive its content.
 class LayoutState : public ListNode {
@@ -87,6 +100,20 @@ public:
     int32_t pendingIndent = 0;         // text-indent of the block's first line
     int32_t styleHeight = -1;          // the style's height of the content, -1 none
     int pendingFloatSide = 0;          // kFloatLeft or kFloatRight
+    // An inline element with side edges (margin, padding, border) or a
+    // background draws a box round its pieces in every line it reaches:
+    // its line parent, made in the receiving box when a piece comes.
+    bool hasInlineBox = false;
+    BoxMetricsValues inlineEdges;
+    const BoxStyle* inlineStyle = nullptr;
+    BlockBox* lineParent = nullptr;  // the box in the current line
+    bool inlineContinues = false;    // a box of the element ended an earlier line
+    // A block's first-line and first-letter rules (kStateFirstLineApplied,
+    // kStateFirstLetterApplied), whether its first line was closed and
+    // whether its first letter is still to come.
+    uint32_t pseudoRules = 0;
+    bool firstLineDone = false;
+    bool firstLetterPending = false;
 };
 
 class LayoutFormatter {
@@ -128,6 +155,10 @@ private:
     };
     int Format(HtmlElement* e, LayoutState& outer, Call call);
     int FormatText(HtmlElement* e, LayoutState& state, Call call);
+    int PlaceTextRuns(HtmlElement* e, LayoutState& state, Call call, bool oneLine);
+    // Applies the block's first-line (mode 5) or first-letter (mode 6)
+    // rules to the device and the text style.
+    void ApplyPseudoElement(LayoutState& block, int mode, TextStyleRecord& text);
     int FormatInline(HtmlElement* e, LayoutState& outer, Call call);
     int FormatBlock(HtmlElement* e, LayoutState& outer, Call call, int floatSide);
     int FormatBreak(HtmlElement* e, LayoutState& outer, bool flowCleared);
@@ -144,7 +175,23 @@ private:
     const BoxStyle* StyleFor(const TextStyleRecord& text);
     // Applies the element's attributes and computed style to the text style
     // and pushes its font to the device.
-    void ApplyStyle(HtmlElement* e, TextStyleRecord& text, ElementStyleResult& style);
+    // declarations: receives the element's computed style when given.
+    void ApplyStyle(HtmlElement* e, TextStyleRecord& text, ElementStyleResult& style,
+                    StyleDeclarationList* declarations = nullptr);
+
+    // Inline boxes. The box that receives the state's next piece: the line
+    // parent of the innermost open inline element that draws a box (made
+    // here, in its own receiver, when the line has none yet), else the
+    // block's current line; null without a line.
+    LayoutElement* Receiver(LayoutState& state);
+    void SetUpInlineBox(HtmlElement* e, LayoutState& state, const StyleDeclarationList& declarations);
+    BlockBox* MakeLineParent(LayoutState& state, LayoutElement& receiver);
+    // The element ended: its box in this line is finished with its right
+    // edge, or dropped when nothing came into it.
+    void EndLineParent(LayoutState& state);
+    // The line ends: every open inline box in it is finished without its
+    // right edge (the element goes on in the next line), inner boxes first.
+    void FinishLineParents(LayoutState& block);
 
     // Lines.
     void StartLine(LayoutState& block);
@@ -159,6 +206,8 @@ private:
     int PlacePreformattedLine(HtmlElement* text, LayoutState& state);
     void MoveRunToNewLine(LayoutState& block, HtmlElement* context);
     int32_t LineRoom(LayoutState& block);
+    // The width left in the state's receiving box.
+    int32_t ReceiverRoom(LayoutState& state);
     int32_t LineHeight();
     // The width of a bullet, a third of the room its marker takes.
     int32_t MarkerUnit();
@@ -224,11 +273,20 @@ private:
     LayoutImageSource* images_ = nullptr;
     SavedControls* savedControls_ = nullptr;
     bool imageAwaited_ = false;
-    bool pluginsEnabled_ = true;
-    bool scriptingEnabled_ = true;
-    bool forceImageFrame_ = false;
+    // The text being placed is a block's first letter: one character (two
+    // after a double quote) makes a piece of its own.
+    bool firstLetterRun_ = false;
+    bool pluginsEnabled_;
+    bool scriptingEnabled_;
+    bool forceImageFrame_;
+    bool tablesEnabled_;
     SharedStyles styles_;
 };
+
+// The width a box still has for pieces placed side by side: its width less
+// its right edge and less the right end of its last child (its left edge
+// while it has none).
+int32_t FreeWidth(const LayoutElement& box);
 
 // Text of the layout tree, one line per box: kind, place, size and, for text,
 // the characters. For golden dumps of formatted pages.

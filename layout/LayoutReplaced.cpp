@@ -25,6 +25,11 @@ int32_t Clamp16Size(int64_t v) { return v < 0 ? 0 : (v > 32767 ? 32767 : static_
 // markers and references do not).
 const LayoutElement* LastContentPiece(const LayoutElement* line) {
     for (const LayoutElement* c = line ? line->LastChild() : nullptr; c; c = c->PrevSibling()) {
+        // The boxes of inline elements count by what they hold.
+        if (c->GetKind() == LayoutElement::kBlockBox) {
+            if (const LayoutElement* inside = LastContentPiece(c)) return inside;
+            continue;
+        }
         if (c->GetKind() != LayoutElement::kReferenceBox && c->GetKind() != LayoutElement::kListMarkerBox &&
             c->Element()) {
             return c;
@@ -147,8 +152,8 @@ int LayoutFormatter::PlaceInline(LayoutState& state, Call call, bool fitTest, in
     LayoutState& bs = *state.blockState;
     if (!bs.line) StartLine(bs);
     if (!bs.line) return kResultNothing;
-    receiver = bs.line;
-    if (fitTest && !call.preformatted && width > LineRoom(bs)) {
+    receiver = Receiver(state);
+    if (fitTest && !call.preformatted && width > FreeWidth(*receiver)) {
         const int r = NobrBreakCheck(state, call.secondPass);
         if (r != kResultDone) return r;
     }

@@ -322,18 +322,30 @@ private:
         return any;
     }
 
-    // Each side lies inside the box, in the room the layout kept for it.
+    // Each side lies inside the box, in the room the layout kept for it,
+    // its first line the innermost. The lines run further towards the
+    // corners the further out they lie, by the neighbouring sides' widths
+    // (negative bevels lengthen them), so that two sides meet on the
+    // diagonal of their corner: a mitre.
     void DrawBorders(const BoxBorders& b, int32_t x, int32_t y, int32_t w, int32_t h) {
         const int32_t top = b.Width(BoxBorders::kTop), left = b.Width(BoxBorders::kLeft);
         const int32_t right = b.Width(BoxBorders::kRight), bottom = b.Width(BoxBorders::kBottom);
-        device_.DrawBorderSide(x, y + top - 1, w, top, b.Style(BoxBorders::kTop), b.color[BoxBorders::kTop], true, 0,
-                               0, 0);
-        device_.DrawBorderSide(x + left - 1, y, h, left, b.Style(BoxBorders::kLeft), b.color[BoxBorders::kLeft], false,
-                               0, 0, 0);
-        device_.DrawBorderSide(x + w - right, y, h, right, b.Style(BoxBorders::kRight), b.color[BoxBorders::kRight],
-                               false, 1, 0, 0);
-        device_.DrawBorderSide(x, y + h - bottom, w, bottom, b.Style(BoxBorders::kBottom),
-                               b.color[BoxBorders::kBottom], true, 1, 0, 0);
+        auto inset = [](int32_t width) { return width > 0 ? width - 1 : 0; };
+        auto side = [&](int32_t sx, int32_t sy, int32_t length, int32_t width, int s, bool horizontal, int which,
+                        int32_t before, int32_t after) {
+            const int32_t cut = inset(before) + inset(after);
+            if (length - cut <= 0) {
+                device_.DrawBorderSide(sx, sy, length, width, b.Style(s), b.color[s], horizontal, which, 0, 0);
+                return;
+            }
+            const int32_t shift = inset(before);
+            device_.DrawBorderSide(horizontal ? sx + shift : sx, horizontal ? sy : sy + shift, length - cut, width,
+                                   b.Style(s), b.color[s], horizontal, which, -before, -after);
+        };
+        side(x, y + top - 1, w, top, BoxBorders::kTop, true, 0, left, right);
+        side(x + left - 1, y, h, left, BoxBorders::kLeft, false, 0, top, bottom);
+        side(x + w - right, y, h, right, BoxBorders::kRight, false, 1, top, bottom);
+        side(x, y + h - bottom, w, bottom, BoxBorders::kBottom, true, 1, left, right);
     }
 
     void ApplyTextStyle(PaintFrame& f, const PaintFrame* parent) {

@@ -55,6 +55,121 @@ int32_t FontSizeKeyword(int keyword, int32_t current) {
 bool IsKeyword(const StyleDeclaration* d, int keyword) {
     return d->Kind() == kDeclKeyword && d->GetKeyword() == keyword;
 }
+
+// What one declaration does to the text style, the font and the float,
+// clear and display keywords.
+struct DeclarationTarget {
+    TextStyleRecord& text;
+    FontSpec& fontSpec;
+    ElementStyleResult& result;
+    uint32_t& marks;
+    int32_t& lineHeight;
+    bool& colorSet;
+    bool link;
+};
+
+void ApplyDeclaration(PaintDevice& device, const StyleDeclaration* d, int pseudo, DeclarationTarget& t) {
+    TextStyleRecord& text = t.text;
+    FontSpec& fontSpec = t.fontSpec;
+    ElementStyleResult& result = t.result;
+    uint32_t& marks = t.marks;
+    int32_t& lineHeight = t.lineHeight;
+    bool& colorSet = t.colorSet;
+    const bool link = t.link;
+    const int k = d->Kind() == kDeclKeyword ? d->GetKeyword() : 0;
+    const int32_t current = device.GetFontHeight();
+    switch (d->PropertyId()) {
+        case kPropDisplay: result.display = k; break;
+        case kPropClear: result.clear = k; break;
+        case kPropFloat: result.floatKeyword = k; break;
+        case kPropColor:
+            if (colorSet || d->Kind() != kDeclInteger || (pseudo == 1 && !link)) break;
+            fontSpec.values[kSpecColor] = d->GetValue() | (pseudo == 1 ? 0 : kColorFromStyle);
+            colorSet = true;
+            break;
+        case kPropTextAlign: text.textAlign = k; break;
+        case kPropFontSize: {
+            int32_t size = kNoLength;
+            if (d->Kind() == kDeclNumber) size = CssValueToLength(device, d, false, current);
+            if (d->Kind() == kDeclKeyword) {
+                size = FontSizeKeyword(k, current);
+            }
+            if (size != kNoLength && size > 0) {
+                fontSpec.values[kSpecSize] = size;
+                device.SetFontHeight(size);
+            }
+            break;
+        }
+        case kPropFontStyle:
+            if (k == kCssNormal) fontSpec.values[kSpecItalic] = 0;
+            if (k == kCssItalic || k == kCssOblique) {
+                fontSpec.values[kSpecItalic] = 1;
+                marks |= kStateStyleFromRule;
+            }
+            break;
+        case kPropFontVariant: text.smallCaps = k == kCssSmallCaps; break;
+        case kPropFontFamily:
+            for (int i = 0; i < d->GetListCount(); ++i) {
+                const int16_t id = d->GetList()[i];
+                if (id >= 0 && (FontFaceFlags(static_cast<uint16_t>(id)) != 0 ||
+                                (FindFontFaceById(static_cast<uint16_t>(id)) == nullptr &&
+                                 FontFaceName(static_cast<uint16_t>(id))))) {
+                    fontSpec.values[kSpecFace] = id;
+                    marks |= kStateFaceFromStyle;
+                    break;
+                }
+            }
+            break;
+        case kPropFontWeight: {
+            int32_t weight = fontSpec.values[kSpecWeight] > 0 ? fontSpec.values[kSpecWeight] : device.GetWeight();
+            if (d->Kind() == kDeclNumber) weight = static_cast<int32_t>(d->GetNumber());
+            if (k == kCssBolder || k == kCssLighter) {
+                const int32_t face = fontSpec.values[kSpecFace] >= 0 ? fontSpec.values[kSpecFace] : device.FaceId();
+                weight = NextFontWeight(static_cast<uint16_t>(face), weight, k == kCssBolder);
+            }
+            fontSpec.values[kSpecWeight] = weight < 1 ? 1 : (weight > 9 ? 9 : weight);
+            break;
+        }
+        case kPropWordSpacing:
+            if (k == kCssNormal) {
+                text.wordSpacing = 0.0f;
+            } else if (d->Kind() == kDeclNumber) {
+                const int32_t v = CssValueToLength(device, d, true, 0);
+                if (v != kNoLength) text.wordSpacing = v < -32768 ? -32768.0f : static_cast<float>(v);
+            }
+            break;
+        case kPropLetterSpacing:
+            if (k == kCssNormal) {
+                text.letterSpacing = 0;
+            } else if (d->Kind() == kDeclNumber) {
+                const int32_t v = CssValueToLength(device, d, true, 0);
+                if (v != kNoLength) text.letterSpacing = v < -32768 ? -32768 : (v > 32766 ? 32766 : v);
+            }
+            break;
+        case kPropTextTransform:
+            text.transform = k == kCssCapitalize ? 1 : k == kCssUppercase ? 2 : k == kCssLowercase ? 3 : 0;
+            break;
+        case kPropTextDecoration:
+            if (k == kCssNone) {
+                text.decorations = 0;
+            } else {
+                if (k & 0x10) text.decorations |= 1;
+                if (k & 0x20) text.decorations |= 4;
+                if (k & 0x40) text.decorations |= 2;
+                if (k & 0x80) text.decorations |= 8;
+            }
+            break;
+        case kPropListStyleType: text.listStyleType = k; break;
+        case kPropListStylePosition: text.listStylePosition = k; break;
+        case kPropListStyleImage:
+            text.listStyleImage = k == kCssNone ? nullptr : d->GetString();
+            break;
+        case kPropLineHeight:
+            if (d->Kind() == kDeclNumber) lineHeight = CssValueToLength(device, d, false, current);
+            break;
+        default: break;
+    }
+}
 }  // namespace
 
 FontPreferences& StyleFontPreferences() {
@@ -135,105 +250,14 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
     uint32_t marks = 0;
     int32_t lineHeight = kNoLength;
     bool colorSet = fontSpec.values[kSpecColor] != -1 && (fontSpec.values[kSpecColor] & kColorFromStyle);
+    DeclarationTarget target{text, fontSpec, result, marks, lineHeight, colorSet, link};
     for (const WeightedDeclaration* w = declarations ? declarations->First() : nullptr; w;
          w = StyleDeclarationList::Next(w)) {
         const StyleDeclaration* d = w->declaration;
         const int pseudo = d->PseudoCode();
         if (!Applies(pseudo, state, marks)) continue;
         if (IsKeyword(d, kCssInherit)) continue;
-        const int k = d->Kind() == kDeclKeyword ? d->GetKeyword() : 0;
-        const int32_t current = device.GetFontHeight();
-        switch (d->PropertyId()) {
-            case kPropDisplay: result.display = k; break;
-            case kPropClear: result.clear = k; break;
-            case kPropFloat: result.floatKeyword = k; break;
-            case kPropColor:
-                if (colorSet || d->Kind() != kDeclInteger || (pseudo == 1 && !link)) break;
-                fontSpec.values[kSpecColor] = d->GetValue() | (pseudo == 1 ? 0 : kColorFromStyle);
-                colorSet = true;
-                break;
-            case kPropTextAlign: text.textAlign = k; break;
-            case kPropFontSize: {
-                int32_t size = kNoLength;
-                if (d->Kind() == kDeclNumber) size = CssValueToLength(device, d, false, current);
-                if (d->Kind() == kDeclKeyword) {
-                    size = FontSizeKeyword(k, current);
-                }
-                if (size != kNoLength && size > 0) {
-                    fontSpec.values[kSpecSize] = size;
-                    device.SetFontHeight(size);
-                }
-                break;
-            }
-            case kPropFontStyle:
-                if (k == kCssNormal) fontSpec.values[kSpecItalic] = 0;
-                if (k == kCssItalic || k == kCssOblique) {
-                    fontSpec.values[kSpecItalic] = 1;
-                    marks |= kStateStyleFromRule;
-                }
-                break;
-            case kPropFontVariant: text.smallCaps = k == kCssSmallCaps; break;
-            case kPropFontFamily:
-                for (int i = 0; i < d->GetListCount(); ++i) {
-                    const int16_t id = d->GetList()[i];
-                    if (id >= 0 && (FontFaceFlags(static_cast<uint16_t>(id)) != 0 ||
-                                    (FindFontFaceById(static_cast<uint16_t>(id)) == nullptr &&
-                                     FontFaceName(static_cast<uint16_t>(id))))) {
-                        fontSpec.values[kSpecFace] = id;
-                        marks |= kStateFaceFromStyle;
-                        break;
-                    }
-                }
-                break;
-            case kPropFontWeight: {
-                int32_t weight = fontSpec.values[kSpecWeight] > 0 ? fontSpec.values[kSpecWeight] : device.GetWeight();
-                if (d->Kind() == kDeclNumber) weight = static_cast<int32_t>(d->GetNumber());
-                if (k == kCssBolder || k == kCssLighter) {
-                    const int32_t face = fontSpec.values[kSpecFace] >= 0 ? fontSpec.values[kSpecFace] : device.FaceId();
-                    weight = NextFontWeight(static_cast<uint16_t>(face), weight, k == kCssBolder);
-                }
-                fontSpec.values[kSpecWeight] = weight < 1 ? 1 : (weight > 9 ? 9 : weight);
-                break;
-            }
-            case kPropWordSpacing:
-                if (k == kCssNormal) {
-                    text.wordSpacing = 0.0f;
-                } else if (d->Kind() == kDeclNumber) {
-                    const int32_t v = CssValueToLength(device, d, true, 0);
-                    if (v != kNoLength) text.wordSpacing = v < -32768 ? -32768.0f : static_cast<float>(v);
-                }
-                break;
-            case kPropLetterSpacing:
-                if (k == kCssNormal) {
-                    text.letterSpacing = 0;
-                } else if (d->Kind() == kDeclNumber) {
-                    const int32_t v = CssValueToLength(device, d, true, 0);
-                    if (v != kNoLength) text.letterSpacing = v < -32768 ? -32768 : (v > 32766 ? 32766 : v);
-                }
-                break;
-            case kPropTextTransform:
-                text.transform = k == kCssCapitalize ? 1 : k == kCssUppercase ? 2 : k == kCssLowercase ? 3 : 0;
-                break;
-            case kPropTextDecoration:
-                if (k == kCssNone) {
-                    text.decorations = 0;
-                } else {
-                    if (k & 0x10) text.decorations |= 1;
-                    if (k & 0x20) text.decorations |= 4;
-                    if (k & 0x40) text.decorations |= 2;
-                    if (k & 0x80) text.decorations |= 8;
-                }
-                break;
-            case kPropListStyleType: text.listStyleType = k; break;
-            case kPropListStylePosition: text.listStylePosition = k; break;
-            case kPropListStyleImage:
-                text.listStyleImage = k == kCssNone ? nullptr : d->GetString();
-                break;
-            case kPropLineHeight:
-                if (d->Kind() == kDeclNumber) lineHeight = CssValueToLength(device, d, false, current);
-                break;
-            default: break;
-        }
+        ApplyDeclaration(device, d, pseudo, target);
     }
 
     // TABLE and IMG aligned left or right float.
@@ -283,6 +307,25 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
         }
     }
     if (stateFlags) *stateFlags |= marks;
+}
+
+int32_t ApplyPseudoElementStyle(PaintDevice& device, const StyleDeclarationList& declarations, int mode,
+                                TextStyleRecord& text) {
+    FontSpec fontSpec;
+    ClearElementFont(fontSpec);
+    ElementStyleResult result;
+    uint32_t marks = 0;
+    int32_t lineHeight = kNoLength;
+    bool colorSet = false;
+    DeclarationTarget target{text, fontSpec, result, marks, lineHeight, colorSet, false};
+    for (const WeightedDeclaration* w = declarations.First(); w; w = StyleDeclarationList::Next(w)) {
+        const StyleDeclaration* d = w->declaration;
+        if (d->PseudoCode() != mode || IsKeyword(d, kCssInherit)) continue;
+        ApplyDeclaration(device, d, mode, target);
+    }
+    if (lineHeight != kNoLength && lineHeight > 0) text.lineHeightRelative = lineHeight;
+    ApplyFontSpec(device, fontSpec, text, false);
+    return fontSpec.values[kSpecColor];
 }
 
 namespace {

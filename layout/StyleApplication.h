@@ -82,6 +82,12 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
                        const HtmlElement* element, const StyleDeclarationList* declarations, TextStyleRecord& text,
                        FontSpec& fontSpec, bool lineHeightAbsolute, ElementStyleResult& result);
 
+// Applies the element's first-line (mode 5) or first-letter (mode 6) rules
+// over the text style and font in force and pushes the font to the device;
+// answers the colour they give (-1 none).
+int32_t ApplyPseudoElementStyle(PaintDevice& device, const StyleDeclarationList& declarations, int mode,
+                                TextStyleRecord& text);
+
 // The edge record of a block from its declarations: margins, padding,
 // borders, background. availableWidth resolves percentages. Answers false
 // when the element has nothing of it.

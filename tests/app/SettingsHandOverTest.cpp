@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
+#include "layout/LayoutFormatter.h"
 #include "layout/StyleApplication.h"
 #include "net/NetSettings.h"
 #include "net/UrlRegistry.h"
@@ -29,6 +30,7 @@ protected:
         FreeUserStyleSheet();
         DefaultStyleSettings() = StyleSettings();
         StyleFontPreferences() = FontPreferences();
+        DefaultFormatterSwitches() = FormatterSwitches();
     }
 };
 
@@ -111,6 +113,24 @@ TEST_F(SettingsHandOver, TheFormatterGetsTheFontAndWordSwitches) {
     EXPECT_TRUE(StyleFontPreferences().wordDiv);
     ASSERT_TRUE(prefs->Set(PrefInt::UiEnableFont, 0));
     EXPECT_FALSE(StyleFontPreferences().uiEnableFont);
+}
+
+// What pages show follows the preferences: plug-ins, scripts and tables on
+// and no forced picture frame by default, each switch reaching new
+// formatters as soon as it changes.
+TEST_F(SettingsHandOver, FormattersGetWhatPagesShow) {
+    auto prefs = Load("");
+    EXPECT_TRUE(DefaultFormatterSwitches().plugins);
+    EXPECT_TRUE(DefaultFormatterSwitches().scripting);
+    EXPECT_TRUE(DefaultFormatterSwitches().tables);
+    EXPECT_FALSE(DefaultFormatterSwitches().forceImageFrame);
+    prefs = Load("TABLES ENABLED=0\r\n[EXTENSIONS]\r\nPLUGINS=0\r\nSCRIPTING=0\r\n[LINK]\r\nFORCE IMAGE FRAME=1\r\n");
+    EXPECT_FALSE(DefaultFormatterSwitches().plugins);
+    EXPECT_FALSE(DefaultFormatterSwitches().scripting);
+    EXPECT_FALSE(DefaultFormatterSwitches().tables);
+    EXPECT_TRUE(DefaultFormatterSwitches().forceImageFrame);
+    ASSERT_TRUE(prefs->Set(PrefInt::TablesEnabled, 1));
+    EXPECT_TRUE(DefaultFormatterSwitches().tables);
 }
 
 }  // namespace

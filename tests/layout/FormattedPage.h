@@ -4,6 +4,7 @@
 #include <string>
 
 #include "html/DocumentContent.h"
+#include "html/PageProperties.h"
 #include "layout/FixedMetricsDevice.h"
 #include "layout/LayoutFormatter.h"
 #include "tests/html/HtmlTestPages.h"
@@ -24,6 +25,9 @@ struct Formatted {
     Formatted(const std::string& page, int budget, int32_t width = kViewWidth,
               LayoutImageSource* images = nullptr, bool plugins = true)
         : device(width, 300) {
+        // The page is read as the program reads it: with scripts off, as by
+        // a browser without them.
+        if (!DefaultFormatterSwitches().scripting) content.GetPage()->scriptingOn = false;
         html_test::FeedWhole(content, page);
         device.SetFontHeight(10);  // 5 units a character, lines of 12
         LayoutRequest request;
@@ -31,7 +35,7 @@ struct Formatted {
         root = std::make_unique<BlockBox>(nullptr, &request, nullptr, nullptr);
         formatter = std::make_unique<LayoutFormatter>(device, content.GetPage());
         formatter->SetImageSource(images);
-        formatter->SetPluginsEnabled(plugins);
+        if (!plugins) formatter->SetPluginsEnabled(false);
         if (budget >= 0) Format(budget);
     }
     // Steps until the page is done (budget 0: one step without a limit).

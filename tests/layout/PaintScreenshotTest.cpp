@@ -2,7 +2,8 @@
 // screen device into a real window under Wine: a page of nested blocks
 // with their own backgrounds and the simpler page built to look the same
 // (one bordered block) give the same pixels, and a page that differs by a
-// pixel of border does not.
+// pixel of border does not; a float's background, the box of an inline
+// element over two lines and a first letter in its own colour.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,10 +13,13 @@
 #include <vector>
 
 #include "html/DocumentContent.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlTables.h"
 #include "layout/LayoutFormatter.h"
 #include "layout/PaintTree.h"
 #include "layout/ScreenDevice.h"
 #include "net/UrlHandle.h"
+#include "tests/layout/BoxSearch.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
@@ -81,6 +85,7 @@ public:
     }
 
     bool Formatted() const { return formatter_->IsComplete(); }
+    const BlockBox& Root() const { return *root_; }
     int Paints() const { return paints_; }
 
     // The client area's pixels as 0x00RRGGBB, row by row.
@@ -183,6 +188,79 @@ TEST(PaintScreenshot, AFloatKeepsItsBackgroundUnderALaterBlock) {
     EXPECT_EQ(Pixel(pixels, 300, 40), 0xff0000u) << "the block beside it";
     EXPECT_EQ(Pixel(pixels, 30, 80), 0xff0000u) << "the block below the float";
     if (Pixel(pixels, 30, 40) != 0x00ff00u) SavePicture(pixels, "paint_float.ppm");
+}
+
+// The boxes of the element in the lines, in document order.
+void InlineBoxes(const LayoutElement& e, int type, std::vector<const LayoutElement*>& out) {
+    if (e.GetKind() == LayoutElement::kBlockBox && e.Parent() && !e.Parent()->Has(LayoutElement::kVerticalFlow) &&
+        e.Element() && e.Element()->Type() == type) {
+        out.push_back(&e);
+    }
+    for (const LayoutElement* c = e.FirstChild(); c; c = c->NextSibling()) InlineBoxes(*c, type, out);
+}
+
+// A SPAN with a border and a background that runs over two lines shows a
+// box in each: the first with the left border and open on the right, the
+// second open on the left and with the right border.
+TEST(PaintScreenshot, AnInlineBoxOverTwoLinesIsOpenWhereItContinues) {
+    PageWindow window("http://127.0.0.1/span.html",
+                      "<body style=\"margin: 0\"><p style=\"margin: 8px\">Words before the box "
+                      "<span style=\"background-color: #ffff00; border: 3px solid #0000ff\">and the words in the box "
+                      "that run on from one line onto the next</span> after it.");
+    ASSERT_TRUE(window.Formatted());
+    std::vector<const LayoutElement*> boxes;
+    InlineBoxes(window.Root(), kTagSpan, boxes);
+    ASSERT_EQ(boxes.size(), 2u) << DumpLayoutTree(window.Root());
+    PumpUntil([&] { return window.Paints() > 0; });
+    PumpFor(std::chrono::milliseconds(100));
+    const std::vector<uint32_t> pixels = window.Capture();
+    const LayoutElement& first = *boxes[0];
+    const LayoutElement& second = *boxes[1];
+    const int x1 = first.AbsoluteX(), y1 = first.AbsoluteY(), w1 = first.Width(), h1 = first.Height();
+    const int x2 = second.AbsoluteX(), y2 = second.AbsoluteY(), w2 = second.Width(), h2 = second.Height();
+    EXPECT_GT(y2, y1) << "the second box is on the next line";
+    const int mid1 = y1 + h1 / 2, mid2 = y2 + h2 / 2;
+    EXPECT_EQ(Pixel(pixels, x1, mid1), 0x0000ffu) << "the first box's left border";
+    EXPECT_EQ(Pixel(pixels, x1 + w1 - 1, mid1), 0xffff00u) << "no right border where the box goes on";
+    EXPECT_EQ(Pixel(pixels, x1 + 3, y1 + 3), 0xffff00u) << "the background inside the border";
+    EXPECT_EQ(Pixel(pixels, x1 + w1 / 2, y1), 0x0000ffu) << "the top border";
+    EXPECT_EQ(Pixel(pixels, x1 + w1 / 2, y1 + h1 - 1), 0x0000ffu) << "the bottom border";
+    EXPECT_EQ(Pixel(pixels, x2, mid2), 0xffff00u) << "no left border where the box comes from";
+    EXPECT_EQ(Pixel(pixels, x2 + w2 - 1, mid2), 0x0000ffu) << "the second box's right border";
+    EXPECT_EQ(Pixel(pixels, x2 + w2 + 4, mid2), 0xffffffu) << "the page after the box";
+    if (Pixel(pixels, x1, mid1) != 0x0000ffu || Pixel(pixels, x2 + w2 - 1, mid2) != 0x0000ffu) {
+        SavePicture(pixels, "paint_span.ppm");
+    }
+}
+
+// A first-letter rule draws the paragraph's first letter larger and in its
+// colour; the rest of the text keeps the paragraph's.
+TEST(PaintScreenshot, TheFirstLetterShowsInItsOwnStyle) {
+    PageWindow window("http://127.0.0.1/letter.html",
+                      "<style>p:first-letter { color: #ff0000; font-size: 40px }</style>"
+                      "<body style=\"margin: 0\"><p style=\"margin: 8px\">Waves on the shore");
+    ASSERT_TRUE(window.Formatted());
+    const LayoutElement* letter = layout_test::FindText(window.Root(), "W");
+    const LayoutElement* rest = layout_test::FindText(window.Root(), "aves on the shore");
+    ASSERT_NE(letter, nullptr) << DumpLayoutTree(window.Root());
+    ASSERT_NE(rest, nullptr) << DumpLayoutTree(window.Root());
+    EXPECT_GT(letter->Height(), rest->Height());
+    PumpUntil([&] { return window.Paints() > 0; });
+    PumpFor(std::chrono::milliseconds(100));
+    const std::vector<uint32_t> pixels = window.Capture();
+    auto count = [&](const LayoutElement& e, auto match) {
+        int n = 0;
+        for (int y = e.AbsoluteY(); y < e.AbsoluteY() + static_cast<int>(e.Height()); ++y) {
+            for (int x = e.AbsoluteX(); x < e.AbsoluteX() + e.Width(); ++x) n += match(Pixel(pixels, x, y));
+        }
+        return n;
+    };
+    auto red = [](uint32_t p) { return (p >> 16) > 0xc0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; };
+    auto dark = [](uint32_t p) { return (p >> 16) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; };
+    EXPECT_GT(count(*letter, red), 100) << "a large red W";
+    EXPECT_EQ(count(*rest, red), 0);
+    EXPECT_GT(count(*rest, dark), 50) << "the rest in black";
+    if (count(*letter, red) <= 100) SavePicture(pixels, "paint_letter.ppm");
 }
 
 }  // namespace

@@ -345,6 +345,71 @@ TEST(PaintTree, PrintingWithoutBackgroundsKeepsTheBordersOfInlineBoxes) {
     EXPECT_EQ(printer.Log().size(), 3u);
 }
 
+// Each side's outer line runs to the box's corner, its inner line stops at
+// the neighbouring side's inner edge: the sides meet on the diagonal.
+TEST(PaintTree, BorderSidesMeetInMitres) {
+    BoxStyle style;
+    const DeviceColor colors[4] = {0x0000AA, 0x0000BB, 0x0000CC, 0x0000DD};  // left, right, top, bottom
+    for (int side = 0; side < 4; ++side) {
+        style.borders.Set(side, kBorderSolid, 3);
+        style.borders.color[side] = colors[side];
+    }
+    LayoutRequest request;
+    request.width = 100;
+    request.height = 40;
+    request.widthGiven = request.heightGiven = true;
+    BlockBox root(nullptr, &request, nullptr, nullptr);
+    root.SetStyle(&style);
+    FixedMetricsDevice device(400, 300);
+    PaintRequest r;
+    r.clipWidth = 400;
+    r.clipHeight = 300;
+    root.PaintTree(device, r);
+    const std::vector<std::string> log = device.Log();
+    EXPECT_EQ(Starting(log, "line pen 0 color 0000cc"),
+              (std::vector<std::string>{"line pen 0 color 0000cc 2,2 98,2", "line pen 0 color 0000cc 1,1 99,1",
+                                        "line pen 0 color 0000cc 0,0 100,0"}))
+        << "top";
+    EXPECT_EQ(Starting(log, "line pen 0 color 0000aa"),
+              (std::vector<std::string>{"line pen 0 color 0000aa 2,2 2,38", "line pen 0 color 0000aa 1,1 1,39",
+                                        "line pen 0 color 0000aa 0,0 0,40"}))
+        << "left";
+    EXPECT_EQ(Starting(log, "line pen 0 color 0000bb"),
+              (std::vector<std::string>{"line pen 0 color 0000bb 97,2 97,38", "line pen 0 color 0000bb 98,1 98,39",
+                                        "line pen 0 color 0000bb 99,0 99,40"}))
+        << "right";
+    EXPECT_EQ(Starting(log, "line pen 0 color 0000dd"),
+              (std::vector<std::string>{"line pen 0 color 0000dd 2,37 98,37", "line pen 0 color 0000dd 1,38 99,38",
+                                        "line pen 0 color 0000dd 0,39 100,39"}))
+        << "bottom";
+}
+
+// An inline element's box is drawn round its text in the content pass:
+// its background first, then its border, then the text inside.
+TEST(PaintTree, AnInlineBoxDrawsItsBackgroundAndBorderRoundItsText) {
+    Page page("<div>above</div><p>ab <span style=\"border: 1px solid #0000ff; background-color: #00ff00\">cd</span> ef");
+    const LayoutElement* cd = FindText(*page.root, "cd");
+    ASSERT_NE(cd, nullptr);
+    const LayoutElement* box = cd->Parent();
+    ASSERT_EQ(box->GetKind(), LayoutElement::kBlockBox);
+    const std::vector<std::string> log = page.Paint(page.Whole());
+    const int fill = IndexOf(log, "fill");
+    const int border = IndexOf(log, "line pen 0 color ff0000");
+    const int text = IndexOf(log, "text " + std::to_string(cd->AbsoluteX()));
+    ASSERT_GE(fill, 0);
+    ASSERT_GE(border, 0);
+    ASSERT_GE(text, 0);
+    EXPECT_LT(fill, border);
+    EXPECT_LT(border, text);
+    const int32_t x = box->AbsoluteX(), y = box->AbsoluteY();
+    EXPECT_EQ(log[fill], "fill " + std::to_string(x) + "," + std::to_string(y) + "," +
+                             std::to_string(x + box->Width()) + "," + std::to_string(y + box->Height()) + " color 00ff00");
+    EXPECT_EQ(Starting(log, "line pen 0 color ff0000").front(),
+              "line pen 0 color ff0000 " + std::to_string(x) + "," + std::to_string(y) + " " +
+                  std::to_string(x + box->Width()) + "," + std::to_string(y));
+    EXPECT_EQ(cd->AbsoluteX(), x + 1);
+}
+
 // A box that sticks out of its parent is painted once, through the
 // reference its ancestor holds, even where its own parent is not visible.
 TEST(PaintTree, BoxesOutsideTheirParentsArePaintedThroughReferences) {
