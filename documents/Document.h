@@ -193,8 +193,9 @@ public:
     virtual void ResolveTarget(char* target, int32_t* frameId) {}
     virtual void SetFrameAwaitedUrl(int32_t frameId, const UrlHandle& url) {}
     virtual int32_t FocusElementControl(HtmlElement* element) { return 0; }
-    virtual int32_t GetScriptObjectOfFrame(int32_t frameId) { return 0; }
-    virtual int32_t GetScriptObject(int32_t classId, int32_t a) { return 0; }
+    // Engine objects (pointer-sized).
+    virtual intptr_t GetScriptObjectOfFrame(int32_t frameId) { return 0; }
+    virtual intptr_t GetScriptObject(int32_t classId, int32_t a) { return 0; }
     virtual int32_t RunScript(const char* text, int32_t a, int32_t b) { return 0; }
     virtual int32_t ScriptQuery(int32_t a) { return 0; }
     virtual int32_t FireEvent(int code, int32_t a, int32_t b, int32_t c, int32_t d) { return 1; }

@@ -17,6 +17,7 @@
 #include "html/HtmlTables.h"
 #include "html/UrlContentFeed.h"
 #include "layout/PaintDevice.h"
+#include "net/CookieStore.h"
 #include "net/UrlRecord.h"
 
 namespace {
@@ -99,6 +100,8 @@ HtmlDocument::HtmlDocument(PaintDevice* device, MessageHandler* handler, const U
 HtmlDocument::~HtmlDocument() {
     activeFrame_ = nullptr;
     SetActive(false);
+    deferredScripts_.clear();
+    DropScriptRequests();
     useCount_ = 0;
     DiscardView();
     if (handler_) handler_->UnregisterAll(this);
@@ -293,7 +296,9 @@ int HtmlDocument::Build(int32_t reload, int32_t startArg) {
             page_->SetSavedPosition(savedPosition_);
             savedPosition_ = -1;
         }
-        return page_->Start(reload, 0, startArg);
+        const int code = page_->Start(reload, 0, startArg);
+        RunDeferredScripts();
+        return code;
     }
     WindowServices().UpdateScrollBars(DeviceWindow());
     int32_t x = containerFrame_ ? containerFrame_->AbsoluteX() : 0;
@@ -312,12 +317,19 @@ int HtmlDocument::Build(int32_t reload, int32_t startArg) {
     LayoutFrameSet(*frameRoot_, true, true, frameRoot_->border);
     ShowFrameWindows(*frameRoot_);
     if (device_ && DeviceWindow()) InvalidateRect(DeviceWindow(), nullptr, TRUE);
-    return StartFrames(*frameRoot_, reload, startArg);
+    const int code = StartFrames(*frameRoot_, reload, startArg);
+    RunDeferredScripts();
+    return code;
 }
 
 // --- messages -------------------------------------------------------------------
 
 void HtmlDocument::OnMessage(uint32_t message, uint32_t p1, uint32_t p2) {
+    if (message == kMsgScriptResult) {
+        // Only the frame set's own requests: pages post the same number.
+        if (p1 == kScriptRequestTag) OnScriptRequestMessage(p2);
+        return;
+    }
     if (message == kMsgLoadStatus) {
         // A URL that a frame waits for has arrived (or failed).
         int status = static_cast<int>((p2 >> 8) & 0xFF);
@@ -649,6 +661,13 @@ int32_t HtmlDocument::SetActive(bool on) {
         page_->SetActive(on);
     }
     if (on) loadPending_ = true;
+    if (!on && was) {
+        // Leaving the frame set: its unload handler runs, and what it had
+        // waiting to run goes.
+        deferredScripts_.clear();
+        if (frameRoot_) (void)FireEvent(kEventUnload, 0, 0, 0, 0);
+        DropScriptRequests();
+    }
     --useCount_;
     return 0;
 }
@@ -835,7 +854,13 @@ int32_t HtmlDocument::GetDocumentProperty(int code, const char** outText, int32_
         case 58:
             *outText = GetTitle();
             break;
-        case 95:
+        case 95: {
+            // What the next request for this page would carry.
+            CookieStore* cookies = GetCookieStore();
+            const char* header = cookies && url_.GetName() ? cookies->BuildCookieHeader(url_.GetName()) : nullptr;
+            *outText = header ? header : empty;
+            break;
+        }
         case 165:
             *outText = empty;
             break;
@@ -1006,9 +1031,6 @@ void HtmlDocument::EndBorderDrag(int32_t x, int32_t y) {
 
 // --- scripts ------------------------------------------------------------------------
 
-int32_t HtmlDocument::FireEvent(int code, int32_t a, int32_t b, int32_t c, int32_t d) {
-    return page_ ? page_->FireEvent(code, a, b, c, d) : 1;
-}
 
 void HtmlDocument::StopScripts() {
     if (frameRoot_) ForEachFrameDocument([](FrameNode&, Document& d) { d.StopScripts(); });

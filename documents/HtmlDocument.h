@@ -8,9 +8,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/ListNode.h"
 #include "documents/Document.h"
 #include "html/DocumentContent.h"
+#include "html/ElementRecords.h"
 
 class FrameNode;
 class HtmlPageDocument;
@@ -138,8 +142,45 @@ public:
     int32_t FireEvent(int code, int32_t a, int32_t b, int32_t c, int32_t d) override;
     void StopScripts() override;
     int32_t RunScriptUrl(const UrlHandle& url, int32_t a, int32_t b) override;
+    // Runs text in this document's window after delay ms (at once below 1);
+    // with frames, frameId names the frame whose page runs it (-1: the frame
+    // set's own window). Before the view is built the script waits for it.
+    // 1 when it was taken.
+    int32_t RunScript(const char* text, int32_t delay, int32_t frameId) override;
+    // The engine's window object of the frame with the id (of this window).
+    intptr_t GetScriptObjectOfFrame(int32_t frameId) override;
+    // What the window of the frame with the id gives scripts for a property
+    // id: 16 top, 80 window, 91 parent (the window of the frame set that
+    // holds the frame), 107 frames; 0 for others.
+    intptr_t GetScriptObject(int32_t code, int32_t frameId) override;
+    // Requests of the frame set's own window (its load and unload events,
+    // scripts run in it) that have not ended yet.
+    int PendingScriptRequests() const;
+    // The frame set's frames (leaves, in order), for scripts.
+    std::vector<int32_t> FrameIds() const;
+
+    // The first parameter of the frame set's delayed script requests.
+    static constexpr uint32_t kScriptRequestTag = 0x53524551;
 
 private:
+    struct ScriptRequest;
+    struct DeferredScript {
+        std::string text;
+        int32_t delay;
+        int32_t frameId;
+    };
+    // Queues a run of a compiled script or of an event handler in the
+    // frame set's window; evaluated at once when the delay is below 1.
+    void QueueScriptRequest(ScriptObject script, ScriptObject handler, int32_t delay);
+    void EvaluateRequest(ScriptRequest* request);
+    void PostRequest(ScriptRequest* request, uint32_t delay);
+    void OnScriptRequestMessage(uint32_t serial);
+    // Drops the requests not under evaluation (all: those are marked to go
+    // when they return).
+    void DropScriptRequests();
+    void RunDeferredScripts();
+    ScriptObject FrameSetWindowObject();
+
     int Build(int32_t reload, int32_t startArg);
     // The frame after the border at a window point (zoom applied), or null.
     FrameNode* FindBorder(int32_t x, int32_t y);
@@ -164,4 +205,6 @@ private:
     FrameNode* containerFrame_ = nullptr;
     FrameNode* dragNode_ = nullptr;
     int32_t dragPosition_ = 0;  // absolute, along the frame set
+    NodeList scriptRequests_;   // ScriptRequest
+    std::vector<DeferredScript> deferredScripts_;
 };

@@ -35,6 +35,9 @@
 
 namespace {
 
+// Content kinds of the media a page starts itself.
+constexpr int kKindWave = 7, kKindMidi = 8, kKindVideo = 9, kKindMovie = 14;
+
 bool IsImageKind(int kind) {
     return kind == 2 || kind == 3 || kind == 6;
 }
@@ -499,7 +502,34 @@ bool HtmlPageDocument::OnMessageData(uint32_t id, uint32_t p2) {
         }
         Finish();
     }
+    if (id != ownId) NotifyImageLoaded(id, status);
     return true;
+}
+
+void HtmlPageDocument::NotifyImageLoaded(uint32_t id, int status) {
+    PageProperties* page = content_.GetPage();
+    if (!page) return;
+    // Collected first: a handler's script may change the page's lists.
+    std::vector<std::pair<HtmlElement*, UrlHandle>> images;
+    for (ReferencedUrl* e = page->GetReferencedUrls().First(); e; e = ReferencedUrlList::Next(e)) {
+        if (e->flag == kRefImage && e->element && e->element->Type() == kTagImg && !e->url.IsEmpty() &&
+            e->url->GetId() == id)
+            images.emplace_back(e->element, e->url);
+    }
+    for (auto& [element, url] : images) NotifyImageElement(element, url, status);
+}
+
+void HtmlPageDocument::NotifyImageElement(HtmlElement* element, const UrlHandle& url, int status) {
+    if (status != kLoadLoaded) {
+        (void)Notify(kEventError, 0, 0, element, 0);
+        return;
+    }
+    // An answer that is no picture (a server's error page) came all the same:
+    // an error handler hears of it, else the load handler.
+    const int number = images_->IndexOfUrl(url->GetId());
+    const bool empty = url->GetHttpStatus() >= 400 || (number > 0 && !images_->IsImageReady(number));
+    if (empty && Notify(kEventError, 0, 0, element, 0) == 0) return;
+    (void)Notify(kEventImageLoad, 0, 0, element, 0);
 }
 
 void HtmlPageDocument::OnImageData(uint32_t id) {
@@ -546,6 +576,42 @@ void HtmlPageDocument::FinishFromOwner() {
 
 void HtmlPageDocument::AfterFormat() {
     StartClientPull(frameId_);
+    StartPageMedia();
+}
+
+void HtmlPageDocument::StartPageMedia() {
+    PageProperties* page = content_.GetPage();
+    if (!page || !device_) return;
+    const bool sounds = PreferenceOr(PrefInt::PlayBackgroundSound, 1) != 0;
+    const bool videos = PreferenceOr(PrefInt::ShowVideo, 1) != 0;
+    for (ReferencedUrl* e = page->GetReferencedUrls().First(); e; e = ReferencedUrlList::Next(e)) {
+        if (!e->element || e->url.IsEmpty() || e->url->GetLoadStatus(true) != kLoadLoaded) continue;
+        const int kind = e->url->GetContentKind();
+        if (e->flag == kRefSound && sounds && (kind == kKindWave || kind == kKindMidi)) {
+            const std::string path = e->url->GetLocalFilePath(true);
+            auto* sound = e->element->RecordAs<SoundRecord>();
+            if (!path.empty()) (void)device_->PlayBackgroundSound(kind, path.c_str(), sound ? sound->loop : 1);
+        } else if (e->flag == kRefDynSrc && videos && (kind == kKindVideo || kind == kKindMovie)) {
+            StartInlineVideo(*e);
+        }
+    }
+}
+
+void HtmlPageDocument::StartInlineVideo(const ReferencedUrl& entry) {
+    if (!layout_ || !layout_->Root()) return;
+    const std::string path = entry.url->GetLocalFilePath(true);
+    auto* image = entry.element->RecordAs<ImageRecord>();
+    if (path.empty() || !image) return;
+    for (TreeNode* n = layout_->Root(); n; n = n->NextInOrder(false)) {
+        auto* box = static_cast<LayoutElement*>(n);
+        if (box->Element() != entry.element || box->GetKind() != LayoutElement::kImageBox) continue;
+        const int32_t x = box->AbsoluteX() - scrollX_, y = box->AbsoluteY() - scrollY_;
+        const int32_t w = box->Width(), h = static_cast<int32_t>(box->Height());
+        // Only a video in sight starts.
+        if (x + w <= 0 || y + h <= 0 || x >= width_ || y >= height_) return;
+        (void)device_->PlayInlineVideo(x, y, w, h, entry.url->GetContentKind(), path.c_str(), image->loop);
+        return;
+    }
 }
 
 void HtmlPageDocument::LoadFinished() {
@@ -599,6 +665,15 @@ void HtmlPageDocument::Stop(int32_t flag) {
 int32_t HtmlPageDocument::LoadInlineObjects() {
     LoadImages(false);
     return 0;
+}
+
+int32_t HtmlPageDocument::LoadElementImage(HtmlElement* element) {
+    auto* image = element ? element->RecordAs<ImageRecord>() : nullptr;
+    if (!image || !image->src || image->src->IsEmpty() || !layout_ || imagesHeldBack_) return 0;
+    // Its box asks the image table for the new address; the step that lays
+    // it out starts the load.
+    Relayout();
+    return 1;
 }
 
 void HtmlPageDocument::LoadImages(bool later) {

@@ -73,6 +73,9 @@ public:
     int ReleaseData() override;
     void Stop(int32_t flag) override;
     int32_t LoadInlineObjects() override;
+    // The picture of an IMG whose source changed (a script set its src):
+    // the page is laid out again and the new picture loaded and shown.
+    int32_t LoadElementImage(HtmlElement* element) override;
     void SelectAll() override;
     void ClearSelection() override;
     void BeginSelection(int32_t x, int32_t y) override;
@@ -139,12 +142,18 @@ public:
     // The form's compiled handler of event 87 (submit) or 88 (reset), or 0.
     ScriptObject FormHandler(HtmlElement* form, int event);
     void SubmitOrResetForm(HtmlElement* control, bool submit);
+    // The system window of the element's field, made when it has none yet;
+    // null when the layout shows no field for it.
+    void* ControlWindowOf(HtmlElement* element);
+    int32_t FocusElementControl(HtmlElement* element) override { return ControlWindowOf(element) ? 1 : 0; }
     // Default actions of script runs.
     void OpenLink(const UrlHandle& url, int32_t frameId, const char* target);
     void ShowLinkStatus(const UrlHandle& url);
     void ShowScriptResult(const char* text);
 
     // --- the page's own ------------------------------------------------------
+    // The HTML document that shows this page, or null.
+    HtmlDocument* Owner() const { return owner_; }
     // Runs one formatting step; 1 when a step ran.
     int FormatStep(bool repaint);
     // Starts the loads of referenced URLs not yet counted; 1 when it started
@@ -200,6 +209,10 @@ private:
 
     void Finish();
     void AfterFormat();
+    // Background sounds and inline videos of the page start playing through
+    // the device (as the preferences allow).
+    void StartPageMedia();
+    void StartInlineVideo(const ReferencedUrl& entry);
     void LoadFinished();
     void PostProgress(uint32_t message);
     void RegisterOnce(uint32_t message, uint32_t id);
@@ -221,6 +234,10 @@ private:
     bool ImageUrl() const;
     void ReadImageMode();
     bool OnMessageData(uint32_t id, uint32_t p2);
+    // An image URL of the page came (status 2) or failed: the IMG elements
+    // that show it hear of it (load or error event).
+    void NotifyImageLoaded(uint32_t id, int status);
+    void NotifyImageElement(HtmlElement* element, const UrlHandle& url, int status);
     HtmlElement* LinkElementAt(int32_t x, int32_t y, LayoutElement** box);
     // The link under a window point: an enclosing A, or the AREA of a
     // client-side image map that the point falls in. For an ISMAP image the

@@ -12,6 +12,7 @@
 #include "core/Preferences.h"
 #include "documents/DocumentWindows.h"
 #include "documents/HtmlPageDocument.h"
+#include "documents/PageLayout.h"
 #include "documents/ScriptBindings.h"
 #include "documents/ScriptHost.h"
 #include "documents/ScriptWindows.h"
@@ -20,6 +21,7 @@
 #include "html/PageScriptHost.h"
 #include "html/PageUrls.h"
 #include "layout/FormSubmission.h"
+#include "layout/LayoutElement.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 
@@ -184,6 +186,19 @@ void HtmlPageDocument::SubmitOrResetForm(HtmlElement* control, bool submit) {
     if (!submission) return;
     const UrlHandle url = SubmitForm(*submission);
     if (!url.IsEmpty()) OpenLink(url, -1, submission->target.c_str());
+}
+
+void* HtmlPageDocument::ControlWindowOf(HtmlElement* element) {
+    if (!layout_ || !layout_->Root() || !element) return nullptr;
+    for (TreeNode* n = layout_->Root(); n; n = n->NextInOrder(false)) {
+        auto* box = static_cast<LayoutElement*>(n);
+        if (box->GetKind() != LayoutElement::kFormControlBox || box->Element() != element) continue;
+        FormControl* control = static_cast<FormControlBox*>(box)->Control();
+        if (!control) return nullptr;
+        if (!control->Window()) control->Position(box->AbsoluteX() - scrollX_, box->AbsoluteY() - scrollY_, true);
+        return control->Window();
+    }
+    return nullptr;
 }
 
 // --- the window a page shows in ---------------------------------------------------

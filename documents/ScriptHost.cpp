@@ -11,6 +11,7 @@
 #include "core/ProgressDialog.h"
 #include "core/UserAgent.h"
 #include "documents/Document.h"
+#include "documents/FrameTree.h"
 #include "documents/HtmlDocument.h"
 #include "documents/HtmlPageDocument.h"
 #include "documents/ScriptWindows.h"
@@ -49,6 +50,7 @@ enum HostClass : int {
     kClassText = 20,
     kClassTextarea = 21,
     kClassOption = 22,
+    kClassAnchor = 24,
     kClassHistory = 26,
     kClassImage = 27,
     kClassLink = 28,
@@ -66,12 +68,15 @@ enum NameId : int {
     kNameName = 24,
     kNameForm = 35,
     kNameLinks = 57,
+    kNameEmbeds = 87,
+    kNameAnchors = 138,
     kNameTitle = 58,
     kNameForms = 63,
     kNameValue = 65,
     kNameWindow = 80,
     kNameImages = 89,
     kNameParent = 91,
+    kNameFrames = 107,
     kNameCookie = 95,
     kNameStatus = 101,
     kNameAppName = 123,
@@ -111,6 +116,8 @@ enum FunctionId : int {
     kDocumentOpen = 1019,
     kWrite = 1020,
     kWriteLine = 1021,
+    kFormReset = 1084,
+    kFormSubmit = 1085,
     kFieldBlur = 1089,
     kFieldFocus = 1090,
     kFieldSelect = 1091,
@@ -195,6 +202,13 @@ UrlHandle AccessUrlOf(Document* document) {
         if (Document* top = document->GetTopDocument()) url = top->GetUrl();
     }
     return url;
+}
+
+// The frame that shows a frame's document, or null.
+FrameNode* FrameOf(Document* document) {
+    if (document && document->GetKind() == kDocHtmlPage) document = static_cast<HtmlPageDocument*>(document)->Owner();
+    if (!document || document->GetKind() != kDocHtml) return nullptr;
+    return static_cast<HtmlDocument*>(document)->ContainerFrame();
 }
 
 // Leading decimal digits (after an optional sign) as a number; 0 without.
@@ -355,7 +369,7 @@ void ScriptHost::ReleaseObjects() {
     }
     pages_.clear();
     for (auto& [handle, window] : windows_) {
-        for (ScriptObject o : {window.window, window.location, window.history}) {
+        for (ScriptObject o : {window.window, window.location, window.history, window.frames}) {
             if (o) js_.JS_DeleteObject(Js<JsObject>(o));
         }
     }
@@ -538,6 +552,23 @@ ScriptObject ScriptHost::WindowObject(int number, int32_t frameId) {
     return window.window;
 }
 
+ScriptObject ScriptHost::FramesObject(int number, int32_t frameId, const std::vector<int32_t>& frameIds) {
+    if (number <= 0 || !EnsureLoaded()) return 0;
+    WindowObjects& window = windows_[WindowScriptHandle(number, frameId)];
+    if (!window.frames || window.frameIds != frameIds) {
+        if (window.frames) js_.JS_DeleteObject(Js<JsObject>(window.frames));
+        window.frames = Of(js_.JS_CreateObject(kClassElementList, 0, nullptr));
+        window.frameIds = frameIds;
+        for (size_t i = 0; window.frames && i < frameIds.size(); ++i) {
+            ScriptObject frame = WindowObject(number, frameIds[i]);
+            if (frame)
+                js_.JS_AddObjectIdx(Js<JsObject>(window.frames), kNameElements, kClassWindow, static_cast<int>(i),
+                                    0, Js<JsObject>(frame));
+        }
+    }
+    return window.frames ? GetObjectByName(window.frames, "elements") : 0;
+}
+
 ScriptObject ScriptHost::CreateElementObject(int classId, HtmlElement* element, Document& document) {
     if (!EnsureLoaded()) return 0;
     return Of(js_.JS_CreateObject(classId, Of(NewRef(element, &document)), nullptr));
@@ -549,7 +580,7 @@ void ScriptHost::ForgetWindow(int number) {
             ++it;
             continue;
         }
-        for (ScriptObject o : {it->second.window, it->second.location, it->second.history}) {
+        for (ScriptObject o : {it->second.window, it->second.location, it->second.history, it->second.frames}) {
             if (o && module_) js_.JS_DeleteObject(Js<JsObject>(o));
         }
         it = windows_.erase(it);
@@ -642,7 +673,25 @@ void ScriptHost::RegisterOne(HtmlElement& element, PageProperties& page, Documen
             auto* anchor = element.RecordAs<AnchorRecord>();
             auto* area = element.RecordAs<AreaRecord>();
             bool linked = (anchor && anchor->href) || (area && area->href);
-            if (linked) add(documentObject, kNameLinks, kClassLink, page.linkCounter++);
+            if (linked) {
+                const int index = page.linkCounter++;
+                if (anchor) anchor->linkIndex = index;
+                if (area) area->linkIndex = index;
+                add(documentObject, kNameLinks, kClassLink, index);
+            }
+            if (anchor && anchor->name.IsSet()) {
+                // A place to jump to is listed in document.anchors; its
+                // object is the array's alone.
+                anchor->anchorIndex = page.anchorCounter++;
+                js_.JS_AddObjectIdx(documentObject, kNameAnchors, kClassAnchor, anchor->anchorIndex,
+                                    Of(NewRef(&element, &document)), nullptr);
+            }
+            break;
+        }
+        case kTagEmbed:
+        case kTagApplet: {
+            auto* embed = element.RecordAs<EmbedRecord>();
+            if (embed && embed->src) add(documentObject, kNameEmbeds, kClassImage, 0);
             break;
         }
         case kTagImg:
@@ -671,10 +720,29 @@ void ScriptHost::RegisterOne(HtmlElement& element, PageProperties& page, Documen
             const FormFieldRecord* field = element.GetFormField();
             auto list = objects->formLists.find(field ? field->formNumber : 0);
             if (classId < 0 || list == objects->formLists.end()) break;
+            if (classId == kClassRadio) {
+                AddRadioButton(element, *field, *objects, list->second, document);
+                break;
+            }
             add(Js<JsObject>(list->second), kNameElements, classId, field->controlNumber);
             break;
         }
     }
+}
+
+void ScriptHost::AddRadioButton(HtmlElement& element, const FormFieldRecord& field, PageObjects& objects,
+                                ScriptObject formList, Document& document) {
+    // Radio buttons of one name are one element of their form: a group
+    // that holds them in order.
+    const std::string name = field.name.Get() ? field.name.Get() : "";
+    ScriptObject& group = objects.radioGroups[{field.formNumber, name}];
+    ElementRef* ref = NewRef(&element, &document);
+    JsObject listed = js_.JS_AddObjectIdx(Js<JsObject>(formList), kNameElements, kClassElementList,
+                                          field.controlNumber, Of(ref), Js<JsObject>(group));
+    if (!group) group = Of(listed);
+    if (!group) return;
+    JsObject button = js_.JS_AddObjectIdx(Js<JsObject>(group), kNameElements, kClassRadio, 0, Of(ref), nullptr);
+    element.Record()->SetScriptObject(Of(button));
 }
 
 // --- the access check ----------------------------------------------------------------
@@ -763,7 +831,13 @@ int ScriptHost::GetProperty(intptr_t handle, int property, int classId, char** t
             if (property != kNameDefault && !CheckAccess(handle, nullptr)) return 0;
             int windowNumber = WindowNumberOfHandle(handle);
             if (!ScriptWindows().CurrentDocument(windowNumber)) return 0;
-            if (property == kNameName || property == kNameDefault) {
+            if (FrameIdOfHandle(handle) >= 0) {
+                // A frame of a frame set answers its frame's name.
+                if (FrameNode* frame = FrameOf(DocumentOfHandle(handle))) {
+                    answer = frame->name;
+                    given = true;
+                }
+            } else if (property == kNameName || property == kNameDefault) {
                 answer = ScriptWindows().GetName(windowNumber);
                 given = true;
             }
@@ -783,6 +857,14 @@ int ScriptHost::GetProperty(intptr_t handle, int property, int classId, char** t
                 answer = document->GetUrl().IsEmpty() ? "" : PageUrls::FullName(document->GetUrl());
                 given = true;
             } else if (property == kNameReferrer) {
+                given = true;
+            } else if (property == kNameCookie) {
+                // The HTML document answers for the page it shows.
+                HtmlPageDocument* shown = PageDocumentOf(document);
+                Document* owner = shown && shown->Owner() ? static_cast<Document*>(shown->Owner()) : document;
+                const char* cookies = nullptr;
+                int32_t unused = 0;
+                if (owner->GetDocumentProperty(kNameCookie, &cookies, &unused) && cookies) answer = cookies;
                 given = true;
             }
             break;
@@ -872,9 +954,12 @@ ScriptObject ScriptHost::GetSubObject(intptr_t handle, int property, int classId
                 return objects.history;
             case kNameTop:
             case kNameParent:
-                return WindowObject(number, -1);
-            case kNameWindow:
-                return WindowObject(number, frame);
+            case kNameFrames:
+            case kNameWindow: {
+                // The window's top document knows its frames.
+                Document* top = ScriptWindows().CurrentDocument(number);
+                return top ? top->GetScriptObject(property, frame) : 0;
+            }
             case kNameOpener: {
                 int opener = ScriptWindows().Opener(number);
                 return opener ? WindowObject(opener, -1) : 0;
@@ -912,7 +997,11 @@ const char* ScriptHost::SetProperty(intptr_t handle, int property, int classId, 
                 return text;
             }
             if (property == kNameName) {
-                ScriptWindows().SetName(number, text);
+                if (FrameIdOfHandle(handle) < 0) {
+                    ScriptWindows().SetName(number, text);
+                } else if (FrameNode* frame = FrameOf(DocumentOfHandle(handle))) {
+                    frame->name = text;
+                }
                 return text;
             }
             if (property == kNameLocation) {
@@ -1030,6 +1119,11 @@ intptr_t ScriptHost::CallFunction(intptr_t window, intptr_t second, int id, Scri
         WriteDocument(window, second, id, arguments);
         return 0;
     }
+    // A form's and a field's methods name the element, not a window.
+    if (id == kFormReset || id == kFormSubmit || (id >= kFieldBlur && id <= kFieldSelect)) {
+        CallElementFunction(reinterpret_cast<ElementRef*>(window), id);
+        return 0;
+    }
     int number = WindowNumberOfHandle(window);
     int32_t frame = FrameIdOfHandle(window);
     if (!ScriptWindows().CurrentDocument(number)) return 0;
@@ -1136,6 +1230,26 @@ intptr_t ScriptHost::CallFunction(intptr_t window, intptr_t second, int id, Scri
     }
 }
 
+void ScriptHost::CallElementFunction(ElementRef* ref, int id) {
+    if (!ref || !ref->element || !ref->document || !CheckAccess(-1, ref->document)) return;
+    HtmlPageDocument* page = PageDocumentOf(ref->document);
+    if (!page) return;
+    if (id == kFormReset || id == kFormSubmit) {
+        // A scripted submit or reset is the default action alone: the
+        // form's onsubmit and onreset handlers are for the user's buttons.
+        page->SubmitOrResetForm(ref->element, id == kFormSubmit);
+        return;
+    }
+    auto* control = static_cast<HWND>(page->ControlWindowOf(ref->element));
+    if (!control) return;
+    if (id == kFieldBlur) {
+        if (GetFocus() == control) SetFocus(GetParent(control));
+        return;
+    }
+    SetFocus(control);
+    if (id == kFieldSelect) SendMessageA(control, EM_SETSEL, 0, -1);
+}
+
 intptr_t ScriptHost::OpenWindow(intptr_t windowHandle, ScriptObject arguments) {
     int opener = WindowNumberOfHandle(windowHandle);
     Document* openerDocument = DocumentOfHandle(windowHandle);
@@ -1216,7 +1330,9 @@ void ScriptHost::EndWriteStream(ScriptObject context) {
     auto stream = std::find_if(streams_.begin(), streams_.end(),
                                [&](const WriteStream& s) { return s.context == context; });
     if (stream == streams_.end()) return;
-    if (stream->url->GetLoadStatus() == kLoadLoading) stream->url->FlushData(true);
+    // A written page is never loading from anywhere: unless it was ended
+    // already, ending the stream makes it whole.
+    if (stream->url->GetLoadStatus() != kLoadLoaded) stream->url->FlushData(true);
     stream->url->RemoveUser(1);
     streams_.erase(stream);
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/PageScriptHost.h"
 #include "net/UrlHandle.h"
@@ -32,6 +33,7 @@ class Document;
 class HtmlElement;
 class HtmlPageDocument;
 class PageProperties;
+class FormFieldRecord;
 
 // Result codes shared with the engine.
 enum ScriptResult : int {
@@ -128,6 +130,10 @@ public:
     // The engine object of a window or frame (made on first use), 0 without
     // the engine.
     ScriptObject WindowObject(int number, int32_t frameId);
+    // The frames of a window or frame as scripts see them (window.frames):
+    // an array of the window objects of frameIds, made anew when the frames
+    // changed; 0 without the engine.
+    ScriptObject FramesObject(int number, int32_t frameId, const std::vector<int32_t>& frameIds);
     // An object of classId for an element outside the page's tree (an image
     // a script made); 0 without the engine.
     ScriptObject CreateElementObject(int classId, HtmlElement* element, Document& document);
@@ -162,11 +168,16 @@ private:
     };
     struct WindowObjects {
         ScriptObject window = 0, location = 0, history = 0;
+        // window.frames: the list that holds them, and whose they are.
+        ScriptObject frames = 0;
+        std::vector<int32_t> frameIds;
     };
     // What a page holds in the engine besides its elements' objects.
     struct PageObjects {
         ScriptObject document = 0;
         std::map<int, ScriptObject> formLists;  // form number -> its element list
+        // (form number, NAME) -> the group of those radio buttons.
+        std::map<std::pair<int, std::string>, ScriptObject> radioGroups;
         std::deque<ElementRef*> refs;
     };
 
@@ -178,12 +189,16 @@ private:
     PageProperties* LivePage(intptr_t documentHandle);
     void RegisterTree(HtmlElement* root, PageProperties& page, Document& document);
     void RegisterOne(HtmlElement& element, PageProperties& page, Document& document);
+    void AddRadioButton(HtmlElement& element, const FormFieldRecord& field, PageObjects& objects,
+                        ScriptObject formList, Document& document);
     // Helpers of the callbacks.
     Document* DocumentOfHandle(intptr_t handle);
     int GetFormElementProperty(const ElementRef& ref, int property, std::string& text);
     const char* Keep(const std::string& text);
     std::string Argument(ScriptObject arguments, int index, bool* given = nullptr);
     intptr_t OpenWindow(intptr_t windowHandle, ScriptObject arguments);
+    // reset, submit, blur, focus and select of a form or a field.
+    void CallElementFunction(ElementRef* ref, int id);
     void WriteDocument(intptr_t document, intptr_t window, int id, ScriptObject arguments);
     void EndWriteStream(ScriptObject context);
     int ShowBox(int number, const std::string& message, UINT flags);

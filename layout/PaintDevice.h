@@ -163,6 +163,15 @@ public:
     virtual void InvertWindowFrame(int32_t t);
     virtual int32_t DrawTextInRect(int32_t x, int32_t y, int32_t w, int32_t h, const char* text, int length,
                                    bool draw);
+    // A page's background sound (content kind 7 wave, 8 MIDI) and its inline
+    // video (kind 9 or 14) in the rectangle of the view, from a local file,
+    // played loop times (255: for ever). Devices that cannot play answer
+    // false and play nothing; a media player fills these in.
+    virtual bool PlayBackgroundSound(int contentKind, const char* path, int loop) { return false; }
+    virtual bool PlayInlineVideo(int32_t x, int32_t y, int32_t w, int32_t h, int contentKind, const char* path,
+                                 int loop) {
+        return false;
+    }
 
     // --- non-virtual ------------------------------------------------------
     void* Window() const { return window_; }

@@ -157,6 +157,7 @@ bool IsHostClassId(int classId) {
         case 20:
         case 21:
         case 22:
+        case 24:
         case 26:
         case 27:
         case 28:

@@ -140,16 +140,20 @@ bool TakesEventHandlers(int hostClass) {
            hostClass == 28;
 }
 
+// The host object of the array whose host name is the given name.
+ValueRef NamedIn(ArrayObject& array, const char* name) {
+    for (const ValueRef& element : array.elements) {
+        if (!element || !element->IsHostObject()) continue;
+        ValueRef elementName = element->GetPropertyById(PropertyNameTable::IdOf("name"));
+        if (elementName && elementName->IsString() && std::strcmp(elementName->ToText(), name) == 0) return element;
+    }
+    return {};
+}
+
 // An element of the document's arrays whose host name is the given name.
 ValueRef NamedElement(HostObject* document, const char* name) {
     for (const HostObject::NamedArray& kept : document->arrays) {
-        auto* array = static_cast<ArrayObject*>(kept.array.get());
-        for (const ValueRef& element : array->elements) {
-            if (!element || !element->IsHostObject()) continue;
-            ValueRef elementName = element->GetPropertyById(PropertyNameTable::IdOf("name"));
-            if (elementName && elementName->IsString() && std::strcmp(elementName->ToText(), name) == 0)
-                return element;
-        }
+        if (ValueRef found = NamedIn(*static_cast<ArrayObject*>(kept.array.get()), name)) return found;
     }
     return {};
 }
@@ -223,6 +227,14 @@ ValueRef HostObject::GetProperty(const char* name) {
     // A name the classes do not know: on the window, a named element of its
     // document, then a frame of that name; on a document, its named element.
     if (hostClass == 1) return NamedElement(this, name);
+    if (hostClass == 10 && engine->getObject) {
+        // A form's field (or group of same-named radio buttons) by its name.
+        EngineValue* elements = engine->getObject(handle, PropertyNameTable::IdOf("elements"), hostClass);
+        auto* array = dynamic_cast<ArrayObject*>(elements);
+        if (!array) return {};
+        ValueRef hold(array);
+        return NamedIn(*array, name);
+    }
     if (hostClass != 0 || !engine->getObject) return {};
     EngineValue* document = engine->getObject(handle, PropertyNameTable::IdOf("document"), hostClass);
     if (document && document->IsHostObject()) {
@@ -237,6 +249,8 @@ ValueRef HostObject::GetProperty(const char* name) {
     ValueRef hold(frames);
     searchingFrames = true;
     ValueRef found = frames->GetProperty(name);
+    // The frames' windows answer their frames' names.
+    if (auto* array = dynamic_cast<ArrayObject*>(frames); !found && array) found = NamedIn(*array, name);
     searchingFrames = false;
     return found;
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "app/FrameWindow.h"
 #include "app/SettingsHandOver.h"
@@ -140,6 +142,29 @@ protected:
         ButtonSearch search = {caption, nullptr};
         EnumChildWindows(view, MatchButton, reinterpret_cast<LPARAM>(&search));
         return search.found;
+    }
+    static BOOL CALLBACK CollectEdit(HWND child, LPARAM p) {
+        char className[16] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Edit") == 0) reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
+        return TRUE;
+    }
+    // The page's field windows in the order of their fields.
+    static std::vector<HWND> FieldWindows(HWND view) {
+        std::vector<HWND> fields;
+        EnumChildWindows(view, CollectEdit, reinterpret_cast<LPARAM>(&fields));
+        std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
+            RECT ra, rb;
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.left < rb.left || (ra.left == rb.left && ra.top < rb.top);
+        });
+        return fields;
+    }
+    // The text of the status line's first field.
+    static std::string StatusText() {
+        const char* text = g_windowList ? g_windowList->GetStatusText() : nullptr;
+        return text ? text : "";
     }
     static std::string WindowName(HWND view) {
         DocumentWindow* w = g_windowList->FindWindowById(view);
@@ -293,6 +318,150 @@ TEST_F(ScriptWindows, ASubmitHandlerReturningFalseSendsNothing) {
         EXPECT_EQ(AccessLog().find("plain.html?sent", logged) != std::string::npos, c.sent) << c.page;
         EXPECT_EQ(WindowName(view), "submitted") << c.page;
     }
+}
+
+TEST_F(ScriptWindows, AScriptedSubmitPostsTheFormWithoutAskingItsSubmitHandler) {
+    // The form's onsubmit answers false and would rename the window: a
+    // script's submit() leaves it out, as the user's Send button does not.
+    Start("WARN INSECURE FORM=0\r\n");
+    HWND view = Open(At("NGINX", "/submit-onload.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !ServerFileFromEnv("NGINX", "posted.log").empty(); }, 10s));
+    EXPECT_EQ(ServerFileFromEnv("NGINX", "posted.log"), "POST /post/sent body=[q=scripted+value&n=a%26b]\n");
+    EXPECT_TRUE(WaitShown(view, "/post/sent")) << CurrentUrl(view);
+    EXPECT_NE(PageText(view).find("A page without scripts."), std::string::npos) << PageText(view);
+    EXPECT_EQ(WindowName(view), "");
+}
+
+TEST_F(ScriptWindows, AScriptedResetPutsTheFieldsBackWithoutAskingItsResetHandler) {
+    Start();
+    HWND view = Open(At("NGINX", "/reset-field.html"));
+    ASSERT_TRUE(WaitShown(view, "reset-field.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !WindowName(view).empty(); }, 5s));
+    EXPECT_EQ(WindowName(view), "[default]");
+}
+
+TEST_F(ScriptWindows, FieldMethodsMoveTheKeyboardAndSelectTheText) {
+    Start();
+    HWND view = Open(At("NGINX", "/plain.html"));
+    ASSERT_TRUE(WaitShown(view, "plain.html"));
+    (void)OpenTypedUrl(view,
+                       "javascript:'<form><input name=a value=first><input name=b value=second></form>'",
+                       nullptr, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PageText(view).empty() && Page(view) && FieldWindows(view).size() == 2; }, 5s));
+    std::vector<HWND> fields = FieldWindows(view);
+    struct Case {
+        const char* script;
+        int before;  // the field that has the keyboard first, -1 the view
+        int after;   // the field that has it then, -1 the view
+        bool allSelected;
+    } cases[] = {
+        {"javascript:void document.forms[0].elements[1].focus()", -1, 1, false},
+        {"javascript:void document.forms[0].elements[0].select()", -1, 0, true},
+        {"javascript:void document.forms[0].elements[1].blur()", 0, 0, false},  // not its field's: stays
+        {"javascript:void document.forms[0].elements[0].blur()", 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SetFocus(c.before < 0 ? view : fields[c.before]);
+        SendMessageA(fields[0], EM_SETSEL, 0, 0);
+        (void)OpenTypedUrl(view, c.script, nullptr, true, 0);
+        PumpFor(100ms);
+        EXPECT_EQ(GetFocus(), c.after < 0 ? view : fields[c.after]) << c.script;
+        DWORD from = 0, to = 0;
+        SendMessageA(fields[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(to - from, c.allSelected ? 5u : 0u) << c.script;
+    }
+}
+
+TEST_F(ScriptWindows, AnImageWhoseSourceAScriptChangesShowsTheNewPicture) {
+    Start();
+    HWND view = Open(At("NGINX", "/image-src.html"));
+    ASSERT_TRUE(WaitShown(view, "image-src.html"));
+    // a.gif is red, b.gif green: the box at the page's top left turns green.
+    auto colour = [&] {
+        HDC dc = GetDC(view);
+        COLORREF c = GetPixel(dc, 20, 20);
+        ReleaseDC(view, dc);
+        return c;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return colour() == RGB(0, 0xC0, 0); }, 5s)) << std::hex << colour();
+    EXPECT_EQ(Requests("/img/b.gif"), 1);
+    CheckWindowScreenshot(frame_, "script-image-src");
+}
+
+TEST_F(ScriptWindows, ImagesTellTheirHandlersWhetherTheyLoadedOrFailed) {
+    Start();
+    HWND view = Open(At("NGINX", "/image-events.html"));
+    ASSERT_TRUE(WaitShown(view, "image-events.html"));
+    // The picture that came runs its onload; the one the server has not
+    // (a 404 page) its onerror.
+    EXPECT_TRUE(PumpUntil([&] { return WindowName(view) == "missing failed"; }, 5s)) << WindowName(view);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "a loaded"; }, 5s)) << StatusText();
+}
+
+TEST_F(ScriptWindows, TheDocumentListsItsAnchorsAndEmbedsAndAFormGroupsItsRadioButtons) {
+    Start();
+    HWND view = Open(At("NGINX", "/records.html"));
+    ASSERT_TRUE(WaitShown(view, "records.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !WindowName(view).empty(); }, 5s));
+    // Two named anchors (one of them a link too), two links, one embed; the
+    // two buttons named "shade" are one element of the form, listed once
+    // for each of them, beside the text field.
+    EXPECT_EQ(WindowName(view), "2,2,1,2,,true,3");
+}
+
+TEST_F(ScriptWindows, DocumentCookieReadsTheServersCookieAndWritesOneTheNextRequestCarries) {
+    Start();
+    HWND view = Open(At("NGINX", "/cookie.html"));
+    ASSERT_TRUE(WaitShown(view, "cookie.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !WindowName(view).empty(); }, 5s));
+    EXPECT_EQ(WindowName(view), "[server=given]");
+    Open(At("NGINX", "/plain.html?next"), view);
+    ASSERT_TRUE(WaitShown(view, "plain.html?next"));
+    const std::string log = ServerFileFromEnv("NGINX", "cookies.log");
+    const size_t next = log.find("/plain.html?next ");
+    ASSERT_NE(next, std::string::npos) << log;
+    const std::string line = log.substr(next, log.find('\n', next) - next);
+    EXPECT_NE(line.find("written=by-script"), std::string::npos) << line;
+    EXPECT_NE(line.find("server=given"), std::string::npos) << line;
+}
+
+TEST_F(ScriptWindows, AFrameSetsOnloadRunsOnceAfterEveryFrameHasLoaded) {
+    Start();
+    HWND view = Open(At("NGINX", "/frameset.html"));
+    ASSERT_TRUE(WaitShown(view, "frameset.html"));
+    ASSERT_TRUE(PumpUntil([&] { return WindowName(view).find('|') != std::string::npos; }, 5s)) << WindowName(view);
+    PumpFor(300ms);
+    // Both frames' own handlers first (the left one sees the frame set as
+    // its parent), then the frame set's, which sees both frames by number
+    // and name.
+    const std::string name = WindowName(view);
+    EXPECT_TRUE(name == "atrueb|2right" || name == "batrue|2right") << name;
+
+    // Scripts given to the frame set run in its own window, at once or
+    // later, or in the page of the frame they name.
+    auto* frameSet = static_cast<HtmlDocument*>(Current(view));
+    ASSERT_EQ(frameSet->GetKind(), kDocHtml);
+    const std::vector<int32_t> frames = frameSet->FrameIds();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frameSet->RunScript("name = 'now'", 0, -1), 1);
+    EXPECT_EQ(WindowName(view), "now");
+    EXPECT_EQ(frameSet->RunScript("name = 'later'", 100, -1), 1);
+    EXPECT_EQ(frameSet->PendingScriptRequests(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return WindowName(view) == "later"; }, 2s)) << WindowName(view);
+    EXPECT_EQ(frameSet->PendingScriptRequests(), 0);
+    EXPECT_EQ(frameSet->RunScript("top.name = name + ' in a frame'", 0, frames[1]), 1);
+    EXPECT_TRUE(PumpUntil([&] { return WindowName(view) == "right in a frame"; }, 2s)) << WindowName(view);
+    EXPECT_EQ(frameSet->RunScript("(((", 0, -1), 0);  // does not parse
+}
+
+TEST_F(ScriptWindows, DocumentOpenWriteCloseAfterLoadShowsOnlyTheNewContent) {
+    Start();
+    HWND view = Open(At("NGINX", "/reopen.html"));
+    ASSERT_TRUE(WaitShown(view, "reopen.html"));
+    ASSERT_TRUE(PumpUntil([&] { return PageText(view).find("new") != std::string::npos; }, 5s)) << PageText(view);
+    PumpFor(200ms);
+    EXPECT_EQ(PageText(view).find("old"), std::string::npos) << PageText(view);
+    CheckWindowScreenshot(frame_, "script-reopened-page");
 }
 
 TEST_F(ScriptWindows, AWindowOfAnotherServerIsOutOfReachAndOneOfTheSameIsNot) {
