@@ -103,6 +103,9 @@ function(zintu_test name)
     add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT ${Z_TIMEOUT})
+  # tools/wine-run.sh ends a program a little before ctest would, so that
+  # what it printed (the test that hangs) is shown and not lost.
+  set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT ZINTU_TEST_TIMEOUT=${Z_TIMEOUT})
   if(Z_WINDOW)
     set_tests_properties(${entries} PROPERTIES LABELS window)
     set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT ZINTU_WINDOW_TEST=1)

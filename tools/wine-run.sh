@@ -38,6 +38,11 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$zintu_xvfb_display
 fi
 run=("$zintu_wine_loader" "$@")
+# Output goes to a file (below), so a program that ctest kills at its time
+# limit would show nothing; it is ended a little earlier here instead, and
+# what it printed says which test hung.
+limit=${ZINTU_TEST_TIMEOUT:-0}
+if [ "$limit" -gt 30 ]; then run=(timeout -k 5 $((limit - 15)) "${run[@]}"); fi
 
 # Wine's own service processes (started on demand, kept by the persistent
 # wineserver) inherit the output; were it ctest's pipe, ctest would wait for
@@ -56,6 +61,10 @@ trap finish EXIT
 "${run[@]}" >"$out" 2>&1 8>&-
 rc=$?
 cat "$out"
+if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+  echo "wine-run.sh: the program ran past $((limit - 15)) s and was ended"
+  exit $rc
+fi
 
 # Under heavy load Wine itself now and then crashes a process as it exits,
 # after every test in it has passed. Only that case gets a second run: the

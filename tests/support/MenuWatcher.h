@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,20 +29,28 @@ public:
         : thread_([this, window, shot = std::move(shot), keys = std::move(keys)] {
               Watch(window, shot, keys);
           }) {}
-    ~MenuWatcher() {
-        if (thread_.joinable()) thread_.join();
-    }
+    ~MenuWatcher() { Finish(); }
     MenuWatcher(const MenuWatcher&) = delete;
     MenuWatcher& operator=(const MenuWatcher&) = delete;
     // Waits until the keys were pressed; what the menu held.
+    // The caller's thread keeps pumping meanwhile: the click that opens the
+    // menu may still wait in its queue (a loaded machine), and a thread
+    // blocked here would open the menu only after the keys went, and then
+    // wait in its loop for ever.
     MenuSeen Finish() {
+        while (!done_) PumpFor(std::chrono::milliseconds(20));
         if (thread_.joinable()) thread_.join();
         return seen_;
     }
 
 private:
     void Watch(HWND window, const std::string& shot, const std::vector<WORD>& keys) {
-        for (int i = 0; i < 100; ++i) {
+        Work(window, shot, keys);
+        done_ = true;
+    }
+    void Work(HWND window, const std::string& shot, const std::vector<WORD>& keys) {
+        bool opened = false;
+        for (int i = 0; i < 300 && !opened; ++i) {
             HWND popup = FindWindowA("#32768", nullptr);
             if (popup && IsWindowVisible(popup)) {
                 auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
@@ -48,10 +58,13 @@ private:
                 seen_.firstId = GetMenuItemID(menu, 0);
                 Sleep(300);
                 if (!shot.empty()) CheckWindowScreenshot(window, shot);
+                opened = true;
                 break;
             }
             Sleep(50);
         }
+        // Keys for a menu that never opened would reach the page instead.
+        if (!opened) return;
         for (WORD key : keys) {
             INPUT in[2] = {};
             in[0].type = in[1].type = INPUT_KEYBOARD;
@@ -74,6 +87,7 @@ private:
     }
 
     MenuSeen seen_;
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 

@@ -191,7 +191,9 @@ DialogDriver::DialogDriver(const char* title, std::function<void(HWND)> steps, i
     std::string wanted = title;
     thread_ = std::thread([this, wanted, steps, button] {
         for (int i = 0; i < 500 && !stop_; ++i) {
-            if (HWND d = FindWindowByClass("#32770", wanted.c_str())) {
+            // A dialog shows itself once its fields are filled.
+            HWND d = FindWindowByClass("#32770", wanted.c_str());
+            if (d && IsWindowVisible(d)) {
                 Sleep(200);  // let it paint
                 steps(d);
                 if (button) PressDialogButton(d, button);
