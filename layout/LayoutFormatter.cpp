@@ -227,6 +227,14 @@ int LayoutFormatter::FormatStep(HtmlElement* root, BlockBox* rootBox, int budget
     return kResultDone;
 }
 
+bool LayoutFormatter::EarlierBoxesSettled() const {
+    for (const ListNode* n = states_.First(); n; n = n->Next()) {
+        const auto* s = static_cast<const LayoutState*>(n);
+        if (s->pendingFloat || (s->floats && !s->floats->IsEmpty())) return false;
+    }
+    return true;
+}
+
 void LayoutFormatter::ApplyStyle(HtmlElement* e, TextStyleRecord& text, ElementStyleResult& style,
                                  StyleDeclarationList* out) {
     FontSpec fontSpec;

@@ -129,6 +129,11 @@ public:
     // budget ran out, 6 at the stop element, 4 while an image is awaited.
     int FormatStep(HtmlElement* root, BlockBox* rootBox, int budget, HtmlElement* stop = nullptr);
     bool IsComplete() const { return complete_; }
+    // Whether the root's children before its last one are left alone by
+    // the steps to come: no float among them narrows the lines that
+    // follow. A caller may then take them out of the root (saved text
+    // writes them and frees them).
+    bool EarlierBoxesSettled() const;
 
     // The page's image table; without one every image without both sizes
     // shows its placeholder.

@@ -9,4 +9,7 @@ class DocumentContent;
 // Writes the page to the file; answers 0, or the system's error number of
 // the first failed write (ENOMEM when the device's grid could not be
 // made). The caller flushes and closes the file.
-int WritePageAsText(DocumentContent& content, std::FILE* out, int columns);
+// stepElements: the elements formatted between two writes (the parts of
+// the layout written are freed).
+constexpr int kTextStepElements = 2000;
+int WritePageAsText(DocumentContent& content, std::FILE* out, int columns, int stepElements = kTextStepElements);

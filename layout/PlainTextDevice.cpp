@@ -65,9 +65,12 @@ bool PlainTextDevice::MakeGrid(int width, int lines, const unsigned char* table)
 }
 
 void PlainTextDevice::GrowToFit(int32_t width, int32_t height) {
-    const int columns = CellsOf(width > kMaxLines ? kMaxLines : width);
+    // Lines are never made narrower: text already laid out for the width
+    // keeps it. The number of lines follows each page, longer or shorter.
+    int columns = CellsOf(width > kMaxLines ? kMaxLines : width);
+    if (columns < width_) columns = width_;
     const int rows = CellsOf(height) > kMaxLines ? kMaxLines : CellsOf(height);
-    if (columns <= width_ && rows >= lines_) return;
+    if (columns == width_ && rows == lines_) return;
     if (!grid_ || highestRow_ >= 0) return;
     unsigned char table[256];
     if (table_) std::memcpy(table, table_, sizeof table);
@@ -230,20 +233,44 @@ void PlainTextDevice::FlushLines() {
 TextFileDevice::TextFileDevice(std::FILE* file, int width, int lines, const unsigned char* table)
     : PlainTextDevice(width, lines, table), file_(file) {}
 
-void TextFileDevice::FlushLines() {
-    for (int r = 0; r <= HighestRow(); ++r) {
-        char* slot = Slot(r);
-        const size_t bytes = static_cast<size_t>(SlotTextLength(slot)) + 2;
-        // After one failed write the rest would only leave a file with a
-        // hole in it: the save has failed already.
-        if (writeFailed_) continue;
-        errno = 0;
-        if (!file_ || std::fwrite(slot, 1, bytes, file_) != bytes) {
-            writeFailed_ = true;
-            writeError_ = errno ? errno : EIO;
-        }
+bool TextFileDevice::Write(const char* bytes, size_t count) {
+    // After one failed write the rest would only leave a file with a hole
+    // in it: the save has failed already.
+    if (writeFailed_) return false;
+    errno = 0;
+    if (!file_ || std::fwrite(bytes, 1, count, file_) != count) {
+        writeFailed_ = true;
+        writeError_ = errno ? errno : EIO;
+        return false;
     }
+    return true;
+}
+
+void TextFileDevice::FlushLines() {
+    const int highest = HighestRow();
+    if (highest >= 0) {
+        for (; blankRows_ > 0; --blankRows_) Write("\r\n", 2);
+        for (int r = 0; r <= highest; ++r) {
+            const char* slot = Slot(r);
+            Write(slot, static_cast<size_t>(SlotTextLength(slot)) + 2);
+        }
+        if (CurrentBlock() >= 0) textRows_ = static_cast<int64_t>(CurrentBlock()) * LinesPerBlock() + highest + 1;
+    }
+    blankRows_ += LinesPerBlock() - (highest + 1);
     PlainTextDevice::FlushLines();
+}
+
+bool TextFileDevice::NextBand(DeviceRect& band) {
+    if (PlainTextDevice::NextBand(band)) return true;
+    blankRows_ = 0;
+    return false;
+}
+
+int TextFileDevice::EndPage() {
+    const int r = PlainTextDevice::EndPage();
+    blankRows_ = 0;
+    textRows_ = 0;
+    return r;
 }
 
 // --- the buffer device -------------------------------------------------------------------

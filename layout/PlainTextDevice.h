@@ -91,8 +91,8 @@ public:
     virtual int GetPrintStatus() { return printStatus_; }
     virtual bool IsOutOfPaper() { return outOfPaper_ != 0; }
     // Fits the grid to a layout of the given size in layout units before
-    // it is painted: wider lines, or fewer of them. Only while nothing is
-    // written in the current block.
+    // it is painted: wider lines, and as many lines as it needs. Only while
+    // nothing is written in the current block.
     void GrowToFit(int32_t width, int32_t height);
 
     int Width() const { return width_; }
@@ -166,6 +166,13 @@ class TextFileDevice : public PlainTextDevice {
 public:
     TextFileDevice(std::FILE* file, int width, int lines, const unsigned char* table);
     void FlushLines() override;
+    // A page's blank rows after its last text are not written: the page
+    // ends with its last band, or with EndPage.
+    int EndPage() override;
+    bool NextBand(DeviceRect& band) override;
+    // The rows from the top of the page to the end of its last text
+    // written so far; 0 before any.
+    int64_t TextRowsOfPage() const { return textRows_; }
     int GetPrintStatus() override { return writeFailed_ ? 2 : 1; }
     bool IsOutOfPaper() override { return false; }
     bool WriteFailed() const { return writeFailed_; }
@@ -174,9 +181,16 @@ public:
     int WriteError() const { return writeError_; }
 
 private:
+    bool Write(const char* bytes, size_t count);
+
     std::FILE* file_;
     bool writeFailed_ = false;
     int writeError_ = 0;
+    // Blank rows at the end of the blocks flushed since the last text:
+    // written before the next text of the page, so that a block's end
+    // keeps the blank lines that it holds.
+    int64_t blankRows_ = 0;
+    int64_t textRows_ = 0;
 };
 
 // Appends all text drawn to a caller's buffer, which always ends in a zero

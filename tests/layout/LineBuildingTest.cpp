@@ -3,6 +3,7 @@
 // elements, WBR, the cut of an over-wide word, no-break spaces, the
 // overhang of synthesised faces and letter spacing that stays with its
 // element; and the same words measured for table cells.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,12 +122,12 @@ TEST(LineBreaks, LetterSpacingStaysWithItsElement) {
     EXPECT_EQ(FindText(*f.root, "ef")->Width(), 10) << f.Dump();
 }
 
-std::string PageAsText(const std::string& page, int columns) {
+std::string PageAsText(const std::string& page, int columns, int stepElements = kTextStepElements) {
     DocumentContent content;
     html_test::FeedWhole(content, page);
     std::FILE* file = std::tmpfile();
     if (!file) return "no scratch file";
-    const int error = WritePageAsText(content, file, columns);
+    const int error = WritePageAsText(content, file, columns, stepElements);
     std::string text;
     std::rewind(file);
     char block[4096];
@@ -175,6 +176,44 @@ TEST(LineBreaks, CellsMeasureGluedWordsAsOne) {
         EXPECT_EQ(measure.column[0].narrowest, c.narrowest) << c.cell;
         EXPECT_EQ(measure.column[0].widest, c.widest) << c.cell;
     }
+}
+
+// Saved text is written in parts while a long page is formatted: the text
+// is the same, blank lines and all, as when the page is written whole, also
+// where a block of the device's lines ends among blank lines.
+TEST(SavedText, ALongPageWrittenInPartsGivesTheSameText) {
+    std::string page = "<body>";
+    for (int i = 0; i < 120; ++i) {
+        page += "<h2 style=\"margin: 20px 0\">Part " + std::to_string(i) + "</h2>";
+        page += "<p style=\"margin: 10px 0\">Some words of part " + std::to_string(i) +
+                " that run on for a while, long enough to wrap onto a second line of the eighty columns.";
+        page += "<ul><li>one<li>two <b>bold</b></ul><pre>code line\n  indented</pre>";
+        if (i % 10 == 0) page += "<table border=1><tr><td>cell<td>other</table>";
+    }
+    const std::string whole = PageAsText(page, 80, 1 << 30);
+    const std::string parts = PageAsText(page, 80, 7);
+    ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 1000) << "longer than a block of the device's lines";
+    ASSERT_LT(std::count(whole.begin(), whole.end(), '\n'), 3000) << "within one page";
+    EXPECT_NE(whole.find("Part 119"), std::string::npos);
+    EXPECT_NE(whole.find("\r\n\r\n"), std::string::npos) << "blank lines between the blocks";
+    EXPECT_EQ(parts, whole);
+}
+
+// Blank rows at the end of a block of the device's lines stay when text
+// follows in the next block; they go at the end of the page.
+TEST(SavedText, BlankLinesAtTheEndOfABlockOfLinesStay) {
+    // 399 lines of 82 bytes fill a block of the device's grid (below
+    // 32 KB).
+    std::string page = "<body>";
+    for (int i = 0; i < 397; ++i) page += "line " + std::to_string(i) + "<br>";
+    page += "<div style=\"margin-top: 50px\">after the gap</div><div style=\"margin-top: 30px\"></div>";
+    const std::string text = PageAsText(page, 80);
+    const size_t at = text.find("after the gap");
+    ASSERT_NE(at, std::string::npos);
+    // Line 396 is the block's row 396 of 0 to 398: rows 397 and 398 end
+    // the block blank, and the gap of 50 units is five blank rows.
+    EXPECT_EQ(text.substr(at - 15, 15), "396\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(text.substr(text.size() - 15), "after the gap\r\n") << "no blank rows after the last text";
 }
 
 }  // namespace
