@@ -88,6 +88,22 @@ std::string At(const char* kind, const char* path) {
     return "http://127.0.0.1:" + std::to_string(testing_support::ServerPortFromEnv(kind)) + path;
 }
 
+// A screen device that notes the media a page asks it to play.
+class MediaNotingDevice : public ScreenDevice {
+public:
+    using ScreenDevice::ScreenDevice;
+    struct Played {
+        int kind;
+        std::string path;
+        int loop;
+    };
+    bool PlayBackgroundSound(int contentKind, const char* path, int loop) override {
+        sounds.push_back({contentKind, path ? path : "", loop});
+        return true;
+    }
+    std::vector<Played> sounds;
+};
+
 // One document window of the test view: a visible view with its handler,
 // device and history, a name, and a count of its paints.
 class TestWindow : public HistoryOwner {
@@ -99,7 +115,7 @@ public:
         RECT client;
         GetClientRect(window_, &client);
         handler_ = std::make_unique<MessageHandler>(window_);
-        device_ = std::make_unique<ScreenDevice>(window_, false);
+        device_ = std::make_unique<MediaNotingDevice>(window_, false);
         list_ = std::make_unique<DocumentList>(this, client.right, client.bottom);
     }
     ~TestWindow() override {
@@ -130,6 +146,7 @@ public:
 
     MessageHandler* Handler() override { return handler_.get(); }
     PaintDevice* Device() override { return device_.get(); }
+    MediaNotingDevice& Media() { return *device_; }
     HWND ViewWindow() override { return window_; }
 
     DocumentList& List() { return *list_; }
@@ -144,7 +161,7 @@ public:
 private:
     HWND window_;
     std::unique_ptr<MessageHandler> handler_;
-    std::unique_ptr<PaintDevice> device_;
+    std::unique_ptr<MediaNotingDevice> device_;
     std::unique_ptr<DocumentList> list_;
 };
 
@@ -518,6 +535,17 @@ TEST_F(ScriptHostTest, AJavascriptUrlValueBecomesThePageAndNoValueLeavesIt) {
     ASSERT_EQ(page->RunScriptUrlText("javascript:void 0", 0), 1);
     EXPECT_TRUE(windows_.opened.empty());
     EXPECT_EQ(page->RunScriptUrlText("javascript:(((", 0), 0);  // does not parse
+}
+
+TEST_F(ScriptHostTest, ALaidOutPageStartsItsBackgroundSoundThroughTheDevice) {
+    MakeHost();
+    TestWindow& window = windows_.Add("main");
+    ASSERT_NE(Show(window, At("NGINX", "/sound.html")), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !window.Media().sounds.empty(); }, 5s));
+    const MediaNotingDevice::Played& played = window.Media().sounds[0];
+    EXPECT_EQ(played.kind, 7);  // a wave file
+    EXPECT_EQ(played.loop, 3);
+    EXPECT_EQ(testing_support::ReadWholeFile(played.path).substr(0, 4), "RIFF") << played.path;
 }
 
 }  // namespace

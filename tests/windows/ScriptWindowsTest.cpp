@@ -425,7 +425,7 @@ TEST_F(ScriptWindows, DocumentCookieReadsTheServersCookieAndWritesOneTheNextRequ
     EXPECT_NE(line.find("server=given"), std::string::npos) << line;
 }
 
-TEST_F(ScriptWindows, AFrameSetsOnloadRunsOnceAfterEveryFrameHasLoaded) {
+TEST_F(ScriptWindows, AFrameSetsOnloadRunsOnceAfterEveryFrameHasLoadedAndItsOnunloadWhenLeft) {
     Start();
     HWND view = Open(At("NGINX", "/frameset.html"));
     ASSERT_TRUE(WaitShown(view, "frameset.html"));
@@ -452,6 +452,11 @@ TEST_F(ScriptWindows, AFrameSetsOnloadRunsOnceAfterEveryFrameHasLoaded) {
     EXPECT_EQ(frameSet->RunScript("top.name = name + ' in a frame'", 0, frames[1]), 1);
     EXPECT_TRUE(PumpUntil([&] { return WindowName(view) == "right in a frame"; }, 2s)) << WindowName(view);
     EXPECT_EQ(frameSet->RunScript("(((", 0, -1), 0);  // does not parse
+
+    // Leaving the frame set runs its onunload.
+    Open(At("NGINX", "/plain.html?after-the-set"), view);
+    ASSERT_TRUE(WaitShown(view, "plain.html?after-the-set"));
+    EXPECT_EQ(WindowName(view), "left the set");
 }
 
 TEST_F(ScriptWindows, DocumentOpenWriteCloseAfterLoadShowsOnlyTheNewContent) {
