@@ -78,7 +78,7 @@ void FreeProgressList() {
 }
 
 // The font table on the display's fonts, its generic families bound to the
-// faces the settings name.
+// faces the settings name; its styles come later.
 void CreateFontTable() {
     const char* generic[FontTable::kGenericCount] = {};
     if (g_preferences) {
@@ -88,8 +88,7 @@ void CreateFontTable() {
         generic[3] = g_preferences->Get(PrefText::CssFantasy);
         generic[4] = g_preferences->Get(PrefText::CssMonospace);
     }
-    FontTable* table = CreateScreenFontTable(generic, 20);
-    if (table && g_preferences) FillFontTable(*table, *g_preferences);
+    CreateScreenFontTable(generic, 20);
 }
 
 }  // namespace
@@ -146,6 +145,9 @@ void CreateGlobalObjects(HWND frame) {
     g_delayedMessages = new (std::nothrow) DelayedMessageQueue(frame);
     // Animated images post their next frames through the delayed queue.
     if (g_delayedMessages) InstallAnimationClock();
+    // The default text styles of the element types, from the settings' text
+    // styles and link presentation.
+    if (g_fontTable && g_preferences) FillFontTable(*g_fontTable, *g_preferences);
     InstallBuiltInPictures();
     SetTimer(frame, FrameTimerId, 100, nullptr);
     if (g_preferences) LoadUserStyleSheet(*g_preferences);

@@ -29,6 +29,7 @@ PageLayout::PageStyle PageLayout::StyleOf(const PageProperties& page) {
     style.sheets = page.StyleSheets().size();
     style.cssMode = page.cssMode;
     style.linkColour = page.GetLinkColour();
+    style.textColour = page.GetTextColour();
     return style;
 }
 

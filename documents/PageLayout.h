@@ -61,8 +61,10 @@ private:
         size_t sheets = 0;
         int cssMode = 0;
         int32_t linkColour = -1;
+        int32_t textColour = -1;
         bool operator==(const PageStyle& o) const {
-            return sheets == o.sheets && cssMode == o.cssMode && linkColour == o.linkColour;
+            return sheets == o.sheets && cssMode == o.cssMode && linkColour == o.linkColour &&
+                   textColour == o.textColour;
         }
     };
     static PageStyle StyleOf(const PageProperties& page);

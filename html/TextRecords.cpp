@@ -98,7 +98,12 @@ RuleRecord::RuleRecord(const AttributeSlot* slots, const RecordContext& context)
             case kAttrAlign:
                 if (!alignGiven && NonEmpty(*s)) {
                     int k = Keyword(*s);
-                    align = k == kKeyLeft ? kAlignLeft : (k == kKeyRight ? kAlignRight : 0);
+                    // A rule asked to stand in the middle does, whatever
+                    // the alignment of the text around it.
+                    align = k == kKeyLeft     ? kAlignLeft
+                            : k == kKeyRight  ? kAlignRight
+                            : k == kKeyCenter ? kAlignCenter
+                                              : 0;
                     alignGiven = true;
                 }
                 break;

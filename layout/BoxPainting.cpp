@@ -12,8 +12,6 @@
 #include "layout/ReplacedElements.h"
 
 namespace {
-constexpr uint16_t kDottedRule = 0x1000;
-constexpr uint16_t kShadedRule = 0x0800;
 
 int Answer(const LeafPaint& leaf) { return leaf.selection ? 0 : 1; }
 }  // namespace
@@ -44,12 +42,10 @@ int ListMarkerBox::Paint(PaintDevice& device, LeafPaint& leaf) {
 int RuleBox::Paint(PaintDevice& device, LeafPaint& leaf) {
     const int32_t x = leaf.originX + X() - leaf.request->viewX;
     const int32_t y = leaf.originY + Y() - leaf.request->viewY;
-    const int32_t top = Margin(BoxMetrics::kTop), bottom = Margin(BoxMetrics::kBottom);
-    if (Has(kDottedRule)) {
-        device.DrawDottedLine(x, y + top, Width());
-    } else {
-        device.DrawHorizontalRule(x, y + top, Width(), static_cast<int32_t>(Height()) - top - bottom,
-                                  Has(kShadedRule));
+    if (Has(kDashed)) {
+        device.DrawDottedLine(x, y + barTop_, Width());
+    } else if (thickness_ > 0) {
+        device.DrawHorizontalRule(x, y + barTop_, Width(), thickness_, Has(kShaded));
     }
     return Answer(leaf);
 }

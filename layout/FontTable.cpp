@@ -77,8 +77,13 @@ const FontStyle& FontTable::DefaultStyle() {
 }
 
 const FontStyle& FontTable::ForElement(int code) const {
-    if (code < 0 || code >= kElementSlots || !elements_[code]) return DefaultStyle();
-    return *elements_[code];
+    const FontStyle* own = OwnForElement(code);
+    return own ? *own : Default();
+}
+
+const FontStyle* FontTable::OwnForElement(int code) const {
+    if (code < 0 || code >= kElementSlots) return nullptr;
+    return elements_[code].get();
 }
 
 void FontTable::SetForElement(int code, std::unique_ptr<FontStyle> style) {
@@ -86,7 +91,7 @@ void FontTable::SetForElement(int code, std::unique_ptr<FontStyle> style) {
 }
 
 const FontStyle& FontTable::ForSpecial(int index) const {
-    if (index < 0 || index >= kSpecialSlots || !specials_[index]) return DefaultStyle();
+    if (index < 0 || index >= kSpecialSlots || !specials_[index]) return Default();
     return *specials_[index];
 }
 

@@ -42,10 +42,12 @@ struct StyleColors {
     }
 };
 
-// One default text style: six spacing numbers (left indent, right indent,
-// two more, space above, space below), italic and bold flags, an owned copy
-// of a font (or none), the colour (-1 unchanged), a seventh number and the
-// underline and strike-out flags.
+// One default text style: six spacing numbers (the left and right margins,
+// two more that layout does not read, the space above and the space below),
+// italic and bold flags, an owned copy of a font (or none), the colour
+// (0x00BBGGRR, -1 unchanged), a seventh number (1: the font gives only its
+// face, the size stays that of the text around) and the underline and
+// strike-out flags.
 class FontStyle {
 public:
     FontStyle() = default;
@@ -121,10 +123,17 @@ public:
     FontTable(const FontTable&) = delete;
     FontTable& operator=(const FontTable&) = delete;
 
+    // The element type's style, or the shared default when it has none.
     const FontStyle& ForElement(int code) const;
+    // The element type's own style; null when it has none.
+    const FontStyle* OwnForElement(int code) const;
     void SetForElement(int code, std::unique_ptr<FontStyle> style);
     const FontStyle& ForSpecial(int index) const;
     void SetSpecial(int index, std::unique_ptr<FontStyle> style);
+    // The shared default of the table: the one set, else DefaultStyle().
+    const FontStyle& Default() const { return default_ ? *default_ : DefaultStyle(); }
+    void SetDefault(std::unique_ptr<FontStyle> style) { default_ = std::move(style); }
+    // The style of no table: no font, no colour, no spacing.
     static const FontStyle& DefaultStyle();
 
     uint16_t FindFaceId(const char* name) const;
@@ -150,6 +159,7 @@ private:
     FontSystem* system_;
     std::unique_ptr<FontStyle> elements_[kElementSlots];
     std::unique_ptr<FontStyle> specials_[kSpecialSlots];
+    std::unique_ptr<FontStyle> default_;
     NodeList faces_;
     uint16_t nextId_ = 0;
     int sizeStepPercent_ = 20;

@@ -174,11 +174,14 @@ void LayoutElement::PlaceAfterPrevious() {
     const bool isLine = GetKind() == kLineBox;
     if (vertical) {
         if (prev) {
-            y_ = prev->Y() + static_cast<int32_t>(prev->Height());
+            // Collapsing takes the block's bottom margin out of its height:
+            // the line goes below what is left, by the collapsed margin.
+            int32_t collapsed = 0;
             if (isLine) {
                 MarginPair pair;
-                y_ += prev->CollapseBottomMargin(pair);
+                collapsed = prev->CollapseBottomMargin(pair);
             }
+            y_ = prev->Y() + static_cast<int32_t>(prev->Height()) + collapsed;
         } else if (isLine) {
             MarginPair pair;
             parent->CollapseTopMargin(pair, false);
@@ -304,15 +307,30 @@ void LayoutElement::CompleteLayout(bool finishChildren) {
         if (!last) return;
         if (finishChildren) {
             last->Finish();
+            JoinLastChildsBottomMargin(*last);
         } else {
             last->CompleteLayout(false);
         }
-        int64_t h = static_cast<int64_t>(last->Y()) + last->Height() + bottom;
+        int64_t h = static_cast<int64_t>(last->Y()) + last->Height() + BottomEdge();
         if (h > static_cast<int64_t>(Height())) SetHeight(h);
     } else {
         int32_t baseline = AlignLine(TopEdge(), bottom);
         SetLayoutValues(0, Clamp16(baseline));
     }
+}
+
+void LayoutElement::JoinLastChildsBottomMargin(LayoutElement& last) {
+    // Nothing between the two bottoms (no padding, no border): the last
+    // child's bottom margin and this box's collapse into one, which this box
+    // keeps for whatever follows it (a list's last item and the list).
+    if (!metrics_ || !last.metrics_ || BottomBarrier() != 0 || last.Has(kOutOfFlow)) return;
+    if ((metrics_->flags | last.metrics_->flags) & BoxMetrics::kBottomCollapsed) return;
+    const int32_t margin = last.metrics_->margin[BoxMetrics::kBottom];
+    if (margin == 0) return;
+    metrics_->margin[BoxMetrics::kBottom] =
+        Clamp16(CombineMargins(metrics_->margin[BoxMetrics::kBottom], margin));
+    last.metrics_->margin[BoxMetrics::kBottom] = 0;
+    last.SetHeight(static_cast<int64_t>(last.Height()) - margin);
 }
 
 void LayoutElement::SettleLastDescendants() {
@@ -702,8 +720,11 @@ EmbedBox::EmbedBox(LayoutElement* parent, const LayoutRequest* request, const Bo
     Place(parent);
 }
 
-RuleBox::RuleBox(LayoutElement* parent, const LayoutRequest* request, const BoxMetricsValues* metrics, HtmlElement* element)
-    : ContentBox(parent, request, metrics, element) {
+RuleBox::RuleBox(LayoutElement* parent, const LayoutRequest* request, HtmlElement* element, int32_t barTop,
+                 int32_t thickness)
+    : ContentBox(parent, request, nullptr, element),
+      barTop_(ClampRequestedHeight(barTop)),
+      thickness_(ClampRequestedHeight(thickness)) {
     Place(parent);
 }
 

@@ -274,7 +274,8 @@ protected:
     int32_t CollapseBottom(MarginPair& pair, LayoutElement* start);
     void TakeOutBottomMargin(int32_t margin, LayoutElement* start);
     void SettleLastDescendants();
-
+    // Collapses the finished last child's bottom margin into this box's.
+    void JoinLastChildsBottomMargin(LayoutElement& last);
 
     BoxMetrics* metrics_ = nullptr;
     const BoxStyle* style_ = nullptr;
@@ -462,9 +463,21 @@ private:
 
 class RuleBox : public ContentBox {
 public:
-    RuleBox(LayoutElement* parent, const LayoutRequest* request, const BoxMetricsValues* metrics, HtmlElement* element);
+    // The box holds the rule's thickness with the space the rule keeps above
+    // (barTop) and below it; the bar is drawn across its width in between.
+    RuleBox(LayoutElement* parent, const LayoutRequest* request, HtmlElement* element, int32_t barTop,
+            int32_t thickness);
+    // Flags: the bar is drawn shaded, or as a dashed line.
+    static constexpr uint16_t kShaded = 0x0800;
+    static constexpr uint16_t kDashed = 0x1000;
     int GetKind() const override { return kRuleBox; }
     int Paint(PaintDevice& device, LeafPaint& leaf) override;
+    int32_t BarTop() const { return barTop_; }
+    int32_t Thickness() const { return thickness_; }
+
+private:
+    uint16_t barTop_;
+    uint16_t thickness_;
 };
 
 class AltTextBox : public ContentBox {

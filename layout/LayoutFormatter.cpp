@@ -14,6 +14,7 @@
 #include "html/PageProperties.h"
 #include "html/StyleSheet.h"
 #include "layout/ElementAccessors.h"
+#include "layout/FontTable.h"
 #include "layout/LayoutTable.h"
 #include "layout/ListMarkers.h"
 #include "layout/PaintDevice.h"
@@ -160,6 +161,27 @@ void LayoutFormatter::MakeRoomForMarkers(const HtmlElement* e, StyledBlock& edge
     }
 }
 
+ContentBox* LayoutFormatter::ListStyleImageMarker(HtmlElement* item, const TextStyleRecord& text,
+                                                  int32_t ascent) {
+    if (!text.listStyleImage || !*text.listStyleImage || !images_ || !page_) return nullptr;
+    // Finding a URL makes its record in the page's registry; the page
+    // itself stays as the formatter found it.
+    const UrlHandle url = const_cast<PageProperties*>(page_)->FindUrl(nullptr, text.listStyleImage);
+    if (url.IsEmpty()) return nullptr;
+    const ImageLookup image = images_->FindImage(item, url);
+    if (!image.sizeKnown) {
+        if (image.loading) imageAwaited_ = true;
+        return nullptr;
+    }
+    LayoutRequest request;
+    request.width = image.width;
+    request.height = image.height;
+    request.value2 = Clamp16(image.height < ascent ? image.height : ascent);
+    auto* box = new ImageBox(nullptr, &request, nullptr, item, image.number, 0, false);
+    images_->RegisterImageBox(image.number, box);
+    return box;
+}
+
 int32_t LayoutFormatter::MarkerUnit() {
     const int32_t x = device_.GetTextExtent("x", 1);
     return x < 3 ? 3 : x;
@@ -215,6 +237,12 @@ int LayoutFormatter::FormatStep(HtmlElement* root, BlockBox* rootBox, int budget
         ClearElementFont(top->fontSpec);
         top->AppendTo(states_);
     }
+    // Text takes the page's colour, else the settings' normal one; each
+    // element sets its own over it.
+    const int32_t textColor = page_ && page_->GetTextColour() != -1 ? page_->GetTextColour()
+                              : g_fontTable                         ? g_fontTable->ForElement(0).Color()
+                                                                    : -1;
+    if (textColor != -1) device_.SetTextColor(static_cast<DeviceColor>(textColor & 0x00FFFFFF));
     const Call call{true, false, false, 4};
     const int r = ChildrenLoop(root, *top, call, true);
     if (r == kResultBudgetOut || r == kResultStopped || r == kResultAwaitImage) return r;
@@ -425,7 +453,7 @@ void LayoutFormatter::SetUpInlineBox(HtmlElement* e, LayoutState& state, const S
     const LayoutState& bs = *state.blockState;
     const int32_t available = bs.block ? bs.block->Width() - bs.block->HorizontalExtra() : 0;
     StyledBlock edges;
-    if (!MakeStyledBlock(device_, e, &declarations, available, false, edges)) return;
+    if (!MakeStyledBlock(device_, e, &declarations, available, edges)) return;
     NumberBackgroundImage(edges);
     const bool background = edges.style.backgroundColor != kUseTextColor || edges.style.backgroundImage > 0;
     if (!background && !HasSideEdges(edges.metrics, edges.style.borders)) return;
@@ -563,7 +591,7 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
         StyleDeclarationList declarations;
         if (page_ && page_->cssMode) page_->ComputeElementStyle(e, declarations);
         const int32_t available = outerBlock.block ? outerBlock.block->Width() - outerBlock.block->HorizontalExtra() : 0;
-        MakeStyledBlock(device_, e, &declarations, available, e->Parent() && e->Parent()->IsInList(), edges);
+        MakeStyledBlock(device_, e, &declarations, available, edges);
         MakeRoomForMarkers(e, edges);
         for (const WeightedDeclaration* w = declarations.First(); w; w = StyleDeclarationList::Next(w)) {
             const int pseudo = w->declaration->PseudoCode();
@@ -611,7 +639,11 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
         if (type == kTagLi) {
             // The marker waits for the item's first line.
             LayoutState* list = &outerBlock;
-            int markerType = e->GetListMarkerStyle();
+            // The style's type first (none: no marker), then the item's own,
+            // then the list's.
+            int markerType = state.text.listStyleType;
+            if (markerType < kMarkerDisc || markerType > kMarkerUpperAlpha)
+                markerType = e->GetListMarkerStyle();
             if (markerType == kMarkerUnset) markerType = list->listMarkerStyle ? list->listMarkerStyle : kMarkerDisc;
             const ListRecord* item = e->RecordAs<ListRecord>();
             // The count stops at the largest number rather than overflow
@@ -631,7 +663,17 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
             markerRequest.width = width;
             markerRequest.height = LineHeight();
             markerRequest.value2 = Clamp16(metrics.ascent);
-            state.pendingMarker = new ListMarkerBox(nullptr, &markerRequest, nullptr, e, number, unit, markerType, width);
+            ContentBox* picture = ListStyleImageMarker(e, state.text, metrics.ascent);
+            if (picture) width = picture->Width();
+            if (picture || state.text.listStyleType != kCssNone) {
+                state.pendingMarker = picture ? picture
+                                              : new ListMarkerBox(nullptr, &markerRequest, nullptr, e, number,
+                                                                  unit, markerType, width);
+                // It hangs left of the item's text, or starts it when inside.
+                state.markerInside = state.text.listStylePosition == kCssInside;
+                state.markerX =
+                    state.block->AbsoluteX() + state.block->LeftEdge() - (state.markerInside ? 0 : width);
+            }
         }
     }
     Call inner{true, false, state.preformatted, state.alignment};
@@ -689,14 +731,30 @@ int LayoutFormatter::FormatRule(HtmlElement* e, LayoutState& outer) {
     StartLine(bs);
     if (!bs.line) return kResultNothing;
     const int32_t limit = LineRoom(bs);
+    // WIDTH when given, a percentage of the room below 100 %; never wider
+    // than the room.
     int32_t width = GetRuleWidth(e);
-    if (width < 0) width = GetRuleWidthUnit(e) == 2 ? limit * -width / 100 : limit;
-    if (width == 0 || width > limit) width = limit;
+    if (width > 0 && width < 100 && GetRuleWidthUnit(e) == 2)
+        width = static_cast<int32_t>(int64_t{limit} * width / 100);
+    if (width <= 0 || width > limit) width = limit;
+    // A shaded rule needs two units for its light and dark edges.
+    const bool shaded = GetRuleNoShade(e) == 0;
+    int32_t thickness = GetRuleSize(e);
+    if (shaded && thickness < 2) thickness = 2;
+    thickness = std::clamp<int32_t>(thickness, 0, 1000);
+    // The space above and below the bar: the rule's default style's.
+    const FontStyle* own = g_fontTable ? g_fontTable->OwnForElement(kTagHr) : nullptr;
+    const int32_t above = own ? std::clamp<int32_t>(own->Numbers().values[4], 0, 1000) : 0;
+    const int32_t below = own ? std::clamp<int32_t>(own->Numbers().values[5], 0, 1000) : 0;
     LayoutRequest request;
     request.width = width;
-    request.height = GetRuleSize(e) + 10;
-    new RuleBox(bs.line, &request, nullptr, e);
-    CloseLine(bs, e->GetAlignment(false) == 4 ? 4 : (e->GetAlignment(false) == 5 ? 5 : 6));
+    request.height = above + thickness + below;
+    auto* rule = new RuleBox(bs.line, &request, e, above, thickness);
+    rule->SetFlags(RuleBox::kShaded, shaded);
+    // The rule's own alignment, else that of the text around it.
+    int align = e->GetAlignment(false);
+    if (align != 5 && align != 6) align = align == 4 ? 4 : outer.alignment;
+    CloseLine(bs, align == 5 || align == 6 ? align : 4);
     return kResultDone;
 }
 
@@ -798,18 +856,27 @@ void LayoutFormatter::StartLine(LayoutState& bs) {
     request.height = 1;
     bs.line = new LineBox(bs.block, &request);
     if (indent) bs.line->SetX(bs.line->X() + indent);
-    if (FloatList* floats = FloatsOf(bs, false)) FitBoxBesideFloats(*floats, *bs.line, 0);
     bs.nobr = nullptr;
-    // The line keeps its limit until it is closed; pieces are placed from
-    // its left end.
-    if (bs.pendingMarker) {
-        ListMarkerBox* marker = bs.pendingMarker;
-        bs.pendingMarker = nullptr;
+    // The markers still waiting, of this block and of the items around it
+    // (an item whose first block is a paragraph), go into the first line
+    // at the place they were given, and move with it past the floats.
+    const int32_t lineX = bs.line->AbsoluteX();
+    for (ListNode* n = &bs; n; n = n->Prev()) {
+        auto* waiting = static_cast<LayoutState*>(n);
+        ContentBox* marker = waiting->pendingMarker;
+        if (!marker) continue;
+        waiting->pendingMarker = nullptr;
         marker->AttachTo(*bs.line);
-        marker->SetX(-marker->Width());
+        int32_t x = waiting->markerX - lineX;
+        // A bullet far left of the line reaches up to it (a picture keeps
+        // its size).
+        if (x < 0 && -x > marker->Width() && marker->GetKind() == LayoutElement::kListMarkerBox)
+            marker->SetWidth(-x);
+        marker->SetX(x);
         marker->SetY(0);
-        marker->SetFlags(LayoutElement::kNotInWidth, true);
+        marker->SetFlags(LayoutElement::kNotInWidth, !waiting->markerInside);
     }
+    if (FloatList* floats = FloatsOf(bs, false)) FitBoxBesideFloats(*floats, *bs.line, 0);
 }
 
 void LayoutFormatter::CloseLine(LayoutState& bs, int alignment) {
@@ -1202,6 +1269,11 @@ void DumpBox(const LayoutElement& e, int depth, std::string& out) {
         out += " border " + std::to_string(static_cast<const ImageBox&>(e).BorderWidthOfImage());
     }
     if (e.GetKind() == LayoutElement::kAltTextBox && static_cast<const AltTextBox&>(e).Framed()) out += " framed";
+    if (e.GetKind() == LayoutElement::kRuleBox) {
+        const auto& rule = static_cast<const RuleBox&>(e);
+        out += " bar " + std::to_string(rule.Thickness()) + " at " + std::to_string(rule.BarTop()) +
+               (rule.Has(RuleBox::kShaded) ? " shaded" : "");
+    }
     if (const BoxStyle* style = e.Style(); style && style->backgroundImage > 0) {
         // The picture's number, its repeat mode and where its first tile
         // goes in the box (a percentage of the room beside the picture).

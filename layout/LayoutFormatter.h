@@ -83,7 +83,9 @@ public:
     LineBox* line = nullptr;
     int textPosition = 0;            // inside a text node
     HtmlElement* nobr = nullptr;     // the open NOBR or WBR context
-    ListMarkerBox* pendingMarker = nullptr;
+    ContentBox* pendingMarker = nullptr;  // a ListMarkerBox, or the style's picture
+    int32_t markerX = 0;                  // where the marker goes, from the page's left
+    bool markerInside = false;            // the marker starts the text rather than hang
     int32_t listCounter = 0;
     int listMarkerStyle = 0;
     int32_t numberColumn = 0;
@@ -220,6 +222,10 @@ private:
     // in nines with ". ", and its items' marker style.
     int32_t NumberColumn(const HtmlElement* list);
     static int ListMarkerStyle(const HtmlElement* list);
+    // The item's marker from its style's list-style-image: a box of the
+    // picture's size once that is known; null without one (a picture still
+    // loading lays the page out again when its size arrives).
+    ContentBox* ListStyleImageMarker(HtmlElement* item, const TextStyleRecord& text, int32_t ascent);
     // Raises a list's left margin to the room its markers take.
     void MakeRoomForMarkers(const HtmlElement* e, StyledBlock& edges);
     // The style's background image becomes one of the page's images, its

@@ -270,7 +270,7 @@ int LayoutFormatter::AutoMarginsOf(const HtmlElement* e) {
     page_->ComputeElementStyle(e, declarations);
     if (!declarations.First()) return 0;
     StyledBlock edges;
-    MakeStyledBlock(device_, e, &declarations, 0, false, edges);
+    MakeStyledBlock(device_, e, &declarations, 0, edges);
     return edges.autoMargins;
 }
 

@@ -264,7 +264,7 @@ int32_t TableLayout::HorizontalEdges(HtmlElement* e, bool marginsOnly) {
     StyleDeclarationList declarations;
     if (f_.page_ && f_.page_->cssMode) f_.page_->ComputeElementStyle(e, declarations);
     StyledBlock edges;
-    MakeStyledBlock(f_.device_, e, &declarations, 0, e->Parent() && e->Parent()->IsInList(), edges);
+    MakeStyledBlock(f_.device_, e, &declarations, 0, edges);
     f_.MakeRoomForMarkers(e, edges);
     const BoxMetricsValues& m = edges.metrics;
     if (marginsOnly) return m.margin[BoxMetricsValues::kLeft] + m.margin[BoxMetricsValues::kRight];
@@ -291,7 +291,8 @@ void TableLayout::MeasureElement(HtmlElement* e, const TextStyleRecord& outer, M
             m.EndLine();
             return;
         case kTagHr: {
-            const int32_t w = GetRuleWidth(e) > 0 ? GetRuleWidth(e) : 0;
+            // A rule in percent takes what the cell gives it.
+            const int32_t w = GetRuleWidth(e) > 0 && GetRuleWidthUnit(e) != 2 ? GetRuleWidth(e) : 0;
             m.Block(w, w);
             return;
         }
@@ -516,7 +517,7 @@ BlockBox* TableLayout::LayoutCell(HtmlElement* cell, LayoutState& state, LayoutE
     if (cell && f_.page_ && f_.page_->cssMode) {
         StyleDeclarationList declarations;
         f_.page_->ComputeElementStyle(cell, declarations);
-        MakeStyledBlock(f_.device_, cell, &declarations, width, false, cellStyle);
+        MakeStyledBlock(f_.device_, cell, &declarations, width, cellStyle);
     }
     int32_t backgroundImage = f_.NumberBackgroundImage(cellStyle);
     if (!backgroundImage && cell) {

@@ -230,10 +230,20 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
     const int type = element->Type();
     const bool link = type == kTagA && element->RecordAs<AnchorRecord>() &&
                       static_cast<bool>(element->RecordAs<AnchorRecord>()->href);
+    // Elements without a style of their own keep the font and colour of the
+    // text around them.
+    const FontStyle* own =
+        g_fontTable && (type != kTagA || link) ? g_fontTable->OwnForElement(type) : nullptr;
+    const FontStyle& base = own ? *own : FontTable::DefaultStyle();
+    // A style whose seventh number is 1 gives only its face.
+    const bool faceOnly = base.Seventh() == 1;
     if (type == kTagU) text.decorations |= 1;
     if (type == kTagStrike) text.decorations |= 2;
-    const FontStyle& base = g_fontTable && (type != kTagA || link) ? g_fontTable->ForElement(type)
-                                                                   : FontTable::DefaultStyle();
+    // A link's decorations are painted by whether it was visited.
+    if (type != kTagA) {
+        if (base.Underline()) text.decorations |= 1;
+        if (base.StrikeOut()) text.decorations |= 2;
+    }
     const uint32_t state = stateFlags ? *stateFlags : 0;
     const bool pageFonts = (page && page->cssMode) || StyleFontPreferences().uiEnableFont;
 
@@ -242,8 +252,10 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
     fontSpec.values[kSpecSize] = -1;
     const int16_t faceOfFont = GetFontFaceId(element);
     if (faceOfFont >= 0 && pageFonts) fontSpec.values[kSpecFace] = faceOfFont;
-    fontSpec.values[kSpecWeight] = base.Bold() ? 7 : (base.Font() ? base.Font()->weight / 100 : fontSpec.values[kSpecWeight]);
-    if ((base.Italic() || (base.Font() && base.Font()->italic)) && !(state & kStateStyleFromRule)) {
+    const LogFont* baseFont = faceOnly ? nullptr : base.Font();
+    fontSpec.values[kSpecWeight] =
+        base.Bold() ? 7 : (baseFont ? baseFont->weight / 100 : fontSpec.values[kSpecWeight]);
+    if ((base.Italic() || (baseFont && baseFont->italic)) && !(state & kStateStyleFromRule)) {
         fontSpec.values[kSpecItalic] = 1;
     }
 
@@ -273,6 +285,9 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
         if (link && page && page->GetLinkColour() != -1 && fontSpec.values[kSpecColor] == -1) {
             fontSpec.values[kSpecColor] = page->GetLinkColour();
         }
+        // Without a colour of the page's, a link shows the settings' one.
+        if (link && fontSpec.values[kSpecColor] == -1 && base.Color() != -1)
+            fontSpec.values[kSpecColor] = base.Color();
     } else if (type == kTagFont) {
         if (pageFonts && GetFontColor(element) != -1 && !colorSet) {
             fontSpec.values[kSpecColor] = GetFontColor(element) | kColorFromStyle;
@@ -291,12 +306,22 @@ void ApplyElementStyle(PaintDevice& device, uint32_t* stateFlags, const PageProp
             fontSpec.values[kSpecSize] = FontSizeForStep(&font, step);
         }
     } else {
-        const bool pageFace = page && (!page->cssMode || StyleFontPreferences().cssEnableUserFont);
-        if (fontSpec.values[kSpecFace] == -1 && pageFace && base.Font() && base.Font()->faceName[0]) {
+        // The settings' face of the element type (PRE's fixed-pitch face)
+        // holds unless the page named a face, and over the page's face too
+        // with CSS ENABLE USER FONT: a page with style sheets that names no
+        // face still shows PRE in the fixed-pitch face.
+        const bool userFace = fontSpec.values[kSpecFace] == -1 || StyleFontPreferences().cssEnableUserFont;
+        if (userFace && page && base.Font() && base.Font()->faceName[0]) {
             const uint16_t id = FindFontFaceId(base.Font()->faceName);
             if (id != kUnknownFace) fontSpec.values[kSpecFace] = id;
         }
-        if (fontSpec.values[kSpecSize] == -1 && base.Font()) fontSpec.values[kSpecSize] = FontHeightOf(base);
+        if (fontSpec.values[kSpecSize] == -1 && baseFont) fontSpec.values[kSpecSize] = FontHeightOf(base);
+        // The settings' colour of the element type, unless the page gives
+        // its text a colour of its own.
+        if (fontSpec.values[kSpecColor] == -1 && base.Color() != -1 &&
+            !(page && page->GetTextColour() != -1)) {
+            fontSpec.values[kSpecColor] = base.Color();
+        }
     }
 
     if (lineHeight != kNoLength && lineHeight > 0) {
@@ -353,9 +378,24 @@ void SetBackgroundPosition(PaintDevice& device, const StyleDeclaration* d, BoxSt
 }
 }  // namespace
 
-bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element, const StyleDeclarationList* declarations,
-                     int32_t availableWidth, bool nestedList, StyledBlock& out) {
-    bool any = false;
+bool SpacingOfOwnStyle(const HtmlElement* element, BoxMetricsValues& metrics) {
+    const int type = element ? element->Type() : 0;
+    // A form control stands in its line like a word; a rule takes its
+    // spacing as its own (the formatter's rule).
+    if (type == kTagInput || type == kTagSelect || type == kTagTextarea || type == kTagHr) return false;
+    const FontStyle* own = g_fontTable ? g_fontTable->OwnForElement(type) : nullptr;
+    if (!own) return false;
+    const int32_t* n = own->Numbers().values;
+    metrics.margin[BoxMetrics::kLeft] = ClampEdge(n[0]);
+    metrics.margin[BoxMetrics::kRight] = ClampEdge(n[1]);
+    metrics.margin[BoxMetrics::kTop] = ClampEdge(n[4]);
+    metrics.margin[BoxMetrics::kBottom] = ClampEdge(n[5]);
+    return n[0] || n[1] || n[4] || n[5];
+}
+
+bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element,
+                     const StyleDeclarationList* declarations, int32_t availableWidth, StyledBlock& out) {
+    bool any = SpacingOfOwnStyle(element, out.metrics);
     auto length = [&](const StyleDeclaration* d, bool horizontal) {
         return CssValueToLength(device, d, horizontal, availableWidth);
     };
@@ -496,12 +536,5 @@ bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element, const Styl
     }
     if (type == kTagSub && out.metrics.valignCode == 80) out.metrics.valignCode = 0x51;
     if (type == kTagSup && out.metrics.valignCode == 80) out.metrics.valignCode = 0x52;
-    const bool list = type == kTagUl || type == kTagOl || type == kTagDl || type == kTagMenu || type == kTagDir;
-    if (list && nestedList) {
-        const FontStyle& style = g_fontTable ? g_fontTable->ForElement(type) : FontTable::DefaultStyle();
-        out.metrics.margin[BoxMetrics::kLeft] = ClampEdge(out.metrics.margin[BoxMetrics::kLeft] +
-                                                          style.Numbers().values[0]);
-        any = true;
-    }
     return any;
 }

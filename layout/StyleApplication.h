@@ -103,5 +103,9 @@ struct StyledBlock {
     // declarations, or null.
     const char* backgroundUrl = nullptr;
 };
-bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element, const StyleDeclarationList* declarations,
-                     int32_t availableWidth, bool nestedList, StyledBlock& out);
+// The margins that the element type's own default style gives a block
+// (left, right, above, below); false when it gives none.
+bool SpacingOfOwnStyle(const HtmlElement* element, BoxMetricsValues& metrics);
+// Starts from those margins, which the declarations override.
+bool MakeStyledBlock(PaintDevice& device, const HtmlElement* element,
+                     const StyleDeclarationList* declarations, int32_t availableWidth, StyledBlock& out);

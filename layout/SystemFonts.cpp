@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Preferences.h"
+#include "layout/DefaultTextStyles.h"
 
 namespace {
 
@@ -67,23 +68,39 @@ void DestroyScreenFontTable() {
     g_fontTable = nullptr;
 }
 
-void FillFontTable(FontTable& table, const Preferences& preferences) {
-    auto styleOf = [&](int id) -> std::unique_ptr<FontStyle> {
+namespace {
+// The text styles of the settings.
+class PreferenceTextStyles : public TextStyleSettings {
+public:
+    explicit PreferenceTextStyles(const Preferences& preferences) : preferences_(preferences) {}
+    bool Font(int styleId, LogFont& out) const override {
         LOGFONTA system = {};
-        if (!preferences.ReadFont(id, &system)) return nullptr;
-        LogFont font;
-        static_assert(sizeof font == sizeof system, "LogFont mirrors LOGFONTA");
-        std::memcpy(static_cast<void*>(&font), &system, sizeof font);
-        FontSpec numbers;
-        return std::make_unique<FontStyle>(numbers, font.italic ? 1 : 0, font.weight >= FW_BOLD ? 1 : 0,
-                                           &font, -1, 0, font.underline, font.strikeOut);
-    };
-    for (int id = 0; id < FontTable::kSpecialSlots; ++id) {
-        if (auto style = styleOf(id)) table.SetSpecial(id, std::move(style));
+        if (!preferences_.ReadFont(styleId, &system)) return false;
+        static_assert(sizeof out == sizeof system, "LogFont mirrors LOGFONTA");
+        std::memcpy(static_cast<void*>(&out), &system, sizeof out);
+        return true;
     }
-    for (int id : {0, 268, 269, 270, 271, 272, 273, 283}) {
-        if (auto style = styleOf(id)) table.SetForElement(id, std::move(style));
+    int32_t Color(int styleId) const override {
+        return static_cast<int32_t>(preferences_.ReadColor(styleId));
     }
+    LinkPresentation Link() const override {
+        LinkPresentation link;
+        link.colorOn = preferences_.Get(PrefInt::LinkColorOn) != 0;
+        link.color = static_cast<int32_t>(preferences_.GetLinkColor() & 0x00FFFFFF);
+        link.italic = preferences_.Get(PrefInt::LinkItalic) != 0;
+        link.bold = preferences_.Get(PrefInt::LinkBold) != 0;
+        link.underline = preferences_.Get(PrefInt::LinkUnderline) != 0;
+        link.strikeOut = preferences_.Get(PrefInt::LinkStrikethrough) != 0;
+        return link;
+    }
+
+private:
+    const Preferences& preferences_;
+};
+}  // namespace
+
+void FillFontTable(FontTable& table, const Preferences& preferences) {
+    FillDefaultTextStyles(table, PreferenceTextStyles(preferences));
 }
 
 void LoadSystemFontInfo() {

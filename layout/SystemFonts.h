@@ -11,10 +11,8 @@ class Preferences;
 // the faces named in the settings for the five generic families.
 FontTable* CreateScreenFontTable(const char* const genericFaces[FontTable::kGenericCount], int sizeStepPercent);
 void DestroyScreenFontTable();
-// Fills the table from the text styles of the settings: the normal style
-// and the program's styles are the special entries 0-6; the normal style,
-// the headings and PRE also give the default styles of their element types
-// (the normal style is element type 0, the font every page starts from).
+// Fills the table with the default text styles (layout/DefaultTextStyles.h)
+// from the text styles and the link presentation of the settings.
 void FillFontTable(FontTable& table, const Preferences& preferences);
 
 // Counted: the first use loads the menu font and creates the hidden window

@@ -39,7 +39,9 @@ protected:
         ASSERT_TRUE(registered);
         WriteWholeFile(ini_,
                        "[INSTALL]\r\nHELLO=Yes\r\n[STATE]\r\nRUN=1\r\n[SPECIAL]\r\nGO HOME TIME OUT=60\r\n"
-                       "[FONT.H1]\r\nHEIGHT=-40\r\nWEIGHT=800\r\nFACENAME=Tahoma\r\n");
+                       "[FONT.H1]\r\nHEIGHT=-40\r\nWEIGHT=800\r\nFACENAME=Tahoma\r\n"
+                       "[COLOR.NORMAL]\r\nRED=128\r\nGREEN=0\r\nBLUE=0\r\n"
+                       "[FONT.FORM.BUTTON]\r\nFACENAME=Arial\r\n");
         g_preferences = new Preferences(ini_.c_str());
         g_preferences->LoadAll();
         ASSERT_TRUE(CreateMessageBoxes());
@@ -76,8 +78,20 @@ TEST_F(Frame, CreationMakesTheGlobalsAndDestructionFreesThemInOrder) {
     EXPECT_EQ(g_fontTable->ForElement(268).Font()->height, -40);
     EXPECT_EQ(g_fontTable->ForElement(268).Font()->weight, 800);
     EXPECT_STREQ(g_fontTable->ForElement(268).Font()->faceName, "Tahoma");
-    ASSERT_NE(g_fontTable->ForSpecial(0).Font(), nullptr) << "the normal style";
-    EXPECT_EQ(g_fontTable->ForSpecial(0).Font()->weight, 400);
+    // The special slots: 0-1 form text, 2-3 form buttons; the colours of
+    // the styles and of [LINK].
+    for (int slot : {0, 1}) {
+        ASSERT_NE(g_fontTable->ForSpecial(slot).Font(), nullptr) << slot;
+        EXPECT_STREQ(g_fontTable->ForSpecial(slot).Font()->faceName, "Courier New") << slot;
+    }
+    for (int slot : {2, 3}) {
+        ASSERT_NE(g_fontTable->ForSpecial(slot).Font(), nullptr) << slot;
+        EXPECT_STREQ(g_fontTable->ForSpecial(slot).Font()->faceName, "Arial") << slot;
+    }
+    EXPECT_EQ(g_fontTable->ForElement(0).Color(), 0x000080);
+    EXPECT_EQ(g_fontTable->Default().Color(), 0x000080);
+    EXPECT_EQ(g_fontTable->ForElement(256).Color(), 0xFF0000) << "links in [LINK]'s blue";
+    EXPECT_EQ(g_fontTable->ForElement(257).Numbers().values[4], 18) << "P";
     // The MDI window list sits in the "Window" menu, the second-to-last one.
     char title[32] = "";
     HMENU menu = GetMenu(frame_);

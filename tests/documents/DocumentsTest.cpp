@@ -43,6 +43,7 @@
 #include "net/UrlSettings.h"
 #include "tests/documents/PageTestFixture.h"
 #include "tests/documents/TextPrinter.h"
+#include "tests/layout/BoxSearch.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
@@ -80,23 +81,24 @@ public:
     // fixedMetrics: documents measure and lay out on a device of fixed
     // character metrics (5 units a character, lines of 12) instead of the
     // window's fonts, so that places in the page are known exactly.
-    explicit TestView(bool fixedMetrics = false) {
-        window_ = CreateWindowExA(0, "ZintuDocumentsTestView", "documents", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
-                                  kViewWidth, kViewHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    explicit TestView(bool fixedMetrics = false, int viewWidth = kViewWidth, int viewHeight = kViewHeight) {
+        window_ =
+            CreateWindowExA(0, "ZintuDocumentsTestView", "documents", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                            viewWidth, viewHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         // The frame takes what it takes: the client area is made the size
         // the tests reckon with.
         RECT client, outer;
         GetClientRect(window_, &client);
         GetWindowRect(window_, &outer);
-        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + kViewWidth - client.right,
-                     outer.bottom - outer.top + kViewHeight - client.bottom, SWP_NOZORDER | SWP_NOMOVE);
+        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + viewWidth - client.right,
+                     outer.bottom - outer.top + viewHeight - client.bottom, SWP_NOZORDER | SWP_NOMOVE);
         GetClientRect(window_, &client);
         width_ = client.right;
         height_ = client.bottom;
         handler_ = std::make_unique<MessageHandler>(window_);
         if (fixedMetrics) {
-            auto fixed = std::make_unique<FixedMetricsDevice>(kViewWidth, kViewHeight);
+            auto fixed = std::make_unique<FixedMetricsDevice>(viewWidth, viewHeight);
             fixed->SetFontHeight(10);
             device_ = std::move(fixed);
         } else {
@@ -168,7 +170,7 @@ public:
 
 private:
     HWND window_;
-    int32_t width_ = kViewWidth, height_ = kViewHeight;
+    int32_t width_ = 0, height_ = 0;
     std::unique_ptr<MessageHandler> handler_;
     std::unique_ptr<PaintDevice> device_;
     std::unique_ptr<DocumentList> list_;
@@ -870,6 +872,166 @@ TEST_F(DocumentsTest, APageShowsItsTextInTheFontsOfTheSettings) {
         EXPECT_NEAR(c.drawn.Width(), c.expected.Width(), 2) << c.what;
     }
     EXPECT_GT(bands[1].top, bands[0].bottom + 4) << "the paragraph stands below the heading";
+}
+
+// --- an ordinary page in the default text styles ---------------------------------
+
+// Pixels of a client area (0x00RRGGBB) with the box of a layout element.
+struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x]
+                                                           : 0xFFFFFFFF;
+    }
+    // How many pixels of the colour lie in the element's box.
+    int Count(const LayoutElement* e, uint32_t colour) const {
+        int n = 0;
+        for (int y = e->AbsoluteY(); y < e->AbsoluteY() + static_cast<int>(e->Height()); ++y)
+            for (int x = e->AbsoluteX(); x < e->AbsoluteX() + e->Width(); ++x) n += At(x, y) == colour;
+        return n;
+    }
+    // The leftmost and topmost pixel in the element's box that is not the
+    // background's white.
+    int InkLeft(const LayoutElement* e) const {
+        for (int x = e->AbsoluteX(); x < e->AbsoluteX() + e->Width(); ++x)
+            for (int y = e->AbsoluteY(); y < e->AbsoluteY() + static_cast<int>(e->Height()); ++y)
+                if (At(x, y) != 0xFFFFFF) return x;
+        return -1;
+    }
+    int InkTop(const LayoutElement* e) const {
+        for (int y = e->AbsoluteY(); y < e->AbsoluteY() + static_cast<int>(e->Height()); ++y)
+            for (int x = e->AbsoluteX(); x < e->AbsoluteX() + e->Width(); ++x)
+                if (At(x, y) != 0xFFFFFF) return y;
+        return -1;
+    }
+    // Whether a row is white across the middle half of the element's width.
+    bool RowWhite(const LayoutElement* e, int y) const {
+        for (int x = e->AbsoluteX() + e->Width() / 4; x < e->AbsoluteX() + e->Width() * 3 / 4; ++x)
+            if (At(x, y) != 0xFFFFFF) return false;
+        return true;
+    }
+    uint32_t RowColour(const LayoutElement* e, int y) const {
+        const uint32_t c = At(e->AbsoluteX() + e->Width() / 4, y);
+        for (int x = e->AbsoluteX() + e->Width() / 4; x < e->AbsoluteX() + e->Width() * 3 / 4; ++x)
+            if (At(x, y) != c) return 0xFFFFFFFF;
+        return c;
+    }
+};
+
+class OrdinaryPageTest : public DocumentsTest {
+protected:
+    // Shows tests/layout/golden/ordinary.html with the text styles of an ini
+    // file of the given text in a view tall enough for all of it.
+    bool Show(const std::string& iniText, const char* shot) {
+        const std::string ini = dir_.File("styles.ini");
+        testing_support::WriteWholeFile(
+            ini, "[USER PREFS]\r\nZINTU DIRECTORY=" + dir_.File("user") + "\r\n" + iniText);
+        Preferences preferences(ini.c_str());
+        preferences.LoadAll();
+        if (!g_fontTable) return false;
+        FillFontTable(*g_fontTable, preferences);
+        view_ = std::make_unique<TestView>(false, 600, 720);
+        UrlHandle page = Load(At("/ordinary.html"));
+        if (page->GetLoadStatus(true) != kLoadLoaded) return false;
+        (void)view_->List().CreateDocument(page, 0, false);
+        if (!WaitFormatted()) return false;
+        (void)WaitLoadsDone(2);
+        InvalidateRect(view_->Window(), nullptr, TRUE);
+        UpdateWindow(view_->Window());
+        PumpFor(std::chrono::milliseconds(300));
+        testing_support::CheckWindowScreenshot(view_->Window(), shot);
+        shot_.pixels = testing_support::CaptureClientArea(view_->Window(), shot_.width, shot_.height);
+        root_ = Page()->Layout()->Root();
+        return true;
+    }
+    const LayoutElement* Text(const char* prefix) {
+        const LayoutElement* e = layout_test::TextStarting(*root_, prefix);
+        EXPECT_NE(e, nullptr) << prefix;
+        return e;
+    }
+
+    testing_support::ScratchDir dir_;
+    Shot shot_;
+    const LayoutElement* root_ = nullptr;
+};
+
+TEST_F(OrdinaryPageTest, ParagraphsListsRulesAndLinksStandWhereTheStylesPutThem) {
+    ASSERT_TRUE(Show("", "documents-ordinary-page"));
+    const LayoutElement* one = Text("Paragraph one");
+    const LayoutElement* two = Text("Paragraph two");
+    const LayoutElement* link = Text("link to another page");
+    const LayoutElement* term = Text("Term");
+    const LayoutElement* defined = Text("Term defined");
+    const LayoutElement* quoted = Text("Paragraph in a quotation");
+    const LayoutElement* fixed = Text("fixed   pitch");
+    const LayoutElement* item = Text("Item in a paragraph");
+    ASSERT_TRUE(one && two && link && term && defined && quoted && fixed && item);
+    ASSERT_LT(item->AbsoluteY() + 20, shot_.height) << "the parts checked are in view";
+
+    // The second paragraph starts 18 below the first, as drawn: the same
+    // letters start both, so their ink stands as far apart as their lines.
+    EXPECT_EQ(two->AbsoluteY() - (one->AbsoluteY() + static_cast<int>(one->Height())), 18);
+    EXPECT_EQ(shot_.InkTop(two) - shot_.InkTop(one), two->AbsoluteY() - one->AbsoluteY());
+    // A definition 50 to the right of its term, a quotation 30.
+    EXPECT_EQ(shot_.InkLeft(defined) - shot_.InkLeft(term), 50);
+    EXPECT_EQ(shot_.InkLeft(quoted) - shot_.InkLeft(one), 30);
+
+    // Text in black, the link in [LINK]'s blue without a BODY LINK.
+    EXPECT_GT(shot_.Count(one, 0x000000), 10);
+    EXPECT_GT(shot_.Count(link, 0x0000FF), 10);
+    EXPECT_EQ(shot_.Count(link, 0x000000), 0);
+
+    // PRE in FONT.PRE's fixed-pitch face: its line as wide as that face draws it.
+    const LogFont* pre = g_fontTable->ForElement(kTagPre).Font();
+    ASSERT_NE(pre, nullptr);
+    EXPECT_STREQ(pre->faceName, "Courier New");
+    const Ink fixedInk = InkOfText(pre, "fixed   pitch");
+    const Ink proportional = InkOfText(g_fontTable->ForElement(0).Font(), "fixed   pitch");
+    int right = -1;
+    for (int x = fixed->AbsoluteX(); x < fixed->AbsoluteX() + fixed->Width(); ++x)
+        for (int y = fixed->AbsoluteY(); y < fixed->AbsoluteY() + static_cast<int>(fixed->Height()); ++y)
+            if (shot_.At(x, y) != 0xFFFFFF) right = x;
+    const int drawn = right - shot_.InkLeft(fixed) + 1;
+    EXPECT_NEAR(drawn, fixedInk.Width(), 1);
+    EXPECT_NE(fixedInk.Width(), proportional.Width()) << "the faces differ";
+
+    // Rules: a shaded one of two rows, dark over light, with white above
+    // and below; a plain one of one black row, half as wide.
+    int second = 1;
+    const auto* shaded = static_cast<const RuleBox*>(layout_test::OfKind(*root_, LayoutElement::kRuleBox));
+    const auto* plain = static_cast<const RuleBox*>(layout_test::OfKind(*root_, LayoutElement::kRuleBox, second));
+    ASSERT_TRUE(shaded && plain);
+    const int bar = shaded->AbsoluteY() + shaded->BarTop();
+    EXPECT_TRUE(shot_.RowWhite(shaded, bar - 1));
+    EXPECT_NE(shot_.RowColour(shaded, bar), 0xFFFFFFFFu);
+    EXPECT_NE(shot_.RowColour(shaded, bar), 0xFFFFFFu);
+    EXPECT_NE(shot_.RowColour(shaded, bar + 1), 0xFFFFFFFFu);
+    EXPECT_NE(shot_.RowColour(shaded, bar + 1), shot_.RowColour(shaded, bar)) << "dark over light";
+    EXPECT_TRUE(shot_.RowWhite(shaded, bar + 2));
+    const int line = plain->AbsoluteY() + plain->BarTop();
+    EXPECT_EQ(shot_.RowColour(plain, line), 0x000000u);
+    EXPECT_TRUE(shot_.RowWhite(plain, line - 1));
+    EXPECT_TRUE(shot_.RowWhite(plain, line + 1));
+    EXPECT_EQ(plain->Width(), shaded->Width() / 2);
+    EXPECT_EQ(plain->AbsoluteX(), shaded->AbsoluteX()) << "a rule without ALIGN stands at the left";
+
+    // The item whose content is a paragraph keeps its bullet, drawn left of
+    // the paragraph's text.
+    const LayoutElement* marker = layout_test::OfKind(*root_, LayoutElement::kListMarkerBox);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->Parent(), item->Parent());
+    EXPECT_GT(shot_.Count(marker, 0x000000), 4) << "the bullet";
+}
+
+TEST_F(OrdinaryPageTest, TextIsDrawnInTheNormalColourOfTheSettings) {
+    ASSERT_TRUE(Show("[COLOR.NORMAL]\r\nRED=128\r\nGREEN=0\r\nBLUE=0\r\n", "documents-ordinary-red"));
+    const LayoutElement* one = Text("Paragraph one");
+    const LayoutElement* link = Text("link to another page");
+    ASSERT_TRUE(one && link);
+    EXPECT_GT(shot_.Count(one, 0x800000), 10);
+    EXPECT_EQ(shot_.Count(one, 0x000000), 0);
+    EXPECT_GT(shot_.Count(link, 0x0000FF), 10) << "links keep their colour";
 }
 
 TEST_F(DocumentsTest, AFragmentScrollsToItsElementAndBackInsideThePage) {

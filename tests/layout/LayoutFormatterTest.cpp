@@ -24,14 +24,16 @@
 #include "net/UrlRecord.h"
 #include "tests/html/HtmlTestPages.h"
 #include "tests/layout/BoxSearch.h"
+#include "tests/layout/DefaultStyles.h"
 #include "tests/layout/FormattedPage.h"
 #include "tests/layout/LayoutFakes.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-const char* const kPages[] = {"paragraphs", "lists", "pre", "nobr", "table-simple", "table-spans", "table-caption", "table-nested",
-                              "floats", "images", "clear", "table-floats", "backgrounds"};
+const char* const kPages[] = {"paragraphs",  "lists",         "pre",          "nobr",    "table-simple",
+                              "table-spans", "table-caption", "table-nested", "floats",  "images",
+                              "clear",       "table-floats",  "backgrounds",  "ordinary"};
 // Pages whose boxes number their pictures in an image table.
 bool WithImages(const std::string& name) {
     return name == "backgrounds";
@@ -46,7 +48,9 @@ std::string PagePath(const std::string& name, const char* suffix) {
     return testing_support::SourcePath("tests/layout/golden/" + name + suffix);
 }
 
+// The pages are laid out with the default text styles, as in the program.
 TEST(LayoutGolden, PagesGiveTheirExpectedBoxTrees) {
+    layout_test::DefaultStylesTable styles;
     const bool update = std::getenv("ZINTU_UPDATE_GOLDEN") != nullptr;
     for (const char* name : kPages) {
         const std::string page = testing_support::ReadWholeFile(PagePath(name, ".html"));
@@ -63,6 +67,7 @@ TEST(LayoutGolden, PagesGiveTheirExpectedBoxTrees) {
 }
 
 TEST(LayoutGolden, SmallStepsGiveTheSameTree) {
+    layout_test::DefaultStylesTable styles;
     for (const char* name : kPages) {
         const std::string page = testing_support::ReadWholeFile(PagePath(name, ".html"));
         // Each page's URLs are its own: a table for each.

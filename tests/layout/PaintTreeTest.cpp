@@ -426,7 +426,7 @@ TEST(PaintTree, BoxesOutsideTheirParentsArePaintedThroughReferences) {
     LayoutRequest ruleRequest;
     ruleRequest.width = 30;
     ruleRequest.height = 4;
-    auto* rule = new RuleBox(holder, &ruleRequest, nullptr, nullptr);
+    auto* rule = new RuleBox(holder, &ruleRequest, nullptr, 0, 4);
     rule->SetX(0);
     rule->SetY(100);  // far below the holder's 20 units
     rule->PlaceReference();

@@ -144,7 +144,7 @@ TEST_F(StyleFixture, StyledBlocksTakeMarginsBordersAndBackground) {
     Add(new IntegerDeclaration(Word(kPropBackgroundColor), 0x123456));
     Add(new KeywordDeclaration(Word(kPropMarginRight), kCssAuto));
     StyledBlock block;
-    ASSERT_TRUE(MakeStyledBlock(device, element.get(), &list, 300, false, block));
+    ASSERT_TRUE(MakeStyledBlock(device, element.get(), &list, 300, block));
     EXPECT_EQ(block.metrics.margin[BoxMetrics::kTop], 10);
     EXPECT_EQ(block.metrics.padding[BoxMetrics::kLeft], 150);
     EXPECT_EQ(block.style.borders.Style(BoxBorders::kTop), kBorderDouble);
@@ -153,7 +153,7 @@ TEST_F(StyleFixture, StyledBlocksTakeMarginsBordersAndBackground) {
     EXPECT_EQ(block.autoMargins, 2);
     StyledBlock none;
     StyleDeclarationList empty;
-    EXPECT_FALSE(MakeStyledBlock(device, element.get(), &empty, 300, false, none));
+    EXPECT_FALSE(MakeStyledBlock(device, element.get(), &empty, 300, none));
 }
 
 }  // namespace

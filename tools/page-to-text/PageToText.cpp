@@ -3,11 +3,10 @@
 //   page-to-text [--width COLUMNS] PAGE.html [OUT.txt]
 //
 // Reads the page, builds its element tree, formats it on the plain-text
-// device, paints it page by page into lines of COLUMNS characters (80 by
-// default) ended by CR LF, and writes them to OUT.txt or to the standard
-// output. A file that cannot be written whole is removed and the program
-// says why and ends with status 1: no partial file is left looking like a
-// finished one.
+// device with the default text styles of a fresh ini file, paints it page by page into lines of COLUMNS
+// characters (80 by default) ended by CR LF, and writes them to OUT.txt or to the standard output. A file
+// that cannot be written whole is removed and the program says why and ends with status 1: no partial file is
+// left looking like a finished one.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,8 @@
 #endif
 
 #include "html/DocumentContent.h"
+#include "layout/DefaultTextStyles.h"
+#include "layout/FontTable.h"
 #include "layout/PageText.h"
 #include "net/UrlHandle.h"
 
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
     }
     if (paths.empty() || paths.size() > 2)
         return Fail("usage: page-to-text [--width COLUMNS] PAGE.html [OUT.txt]");
+
+    // The text styles a fresh ini file gives on a display of 96 dots per
+    // inch: their margins put the blank lines between paragraphs.
+    FontTable styles(nullptr, nullptr);
+    g_fontTable = &styles;
+    FillDefaultTextStyles(styles, BuiltInTextStyles(16));
 
     DocumentContent content;
     std::string readError;

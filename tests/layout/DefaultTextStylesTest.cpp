@@ -1,0 +1,304 @@
+// The default text styles of the element types: each row from its style's
+// font and colour, the special slots, and what the styles make of a page on
+// the fixed-metric device: paragraph spacing, indents of definitions and
+// quotations, the fixed-pitch face of PRE, link and text colours, rules and
+// list markers.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "html/HtmlElement.h"
+#include "html/HtmlTables.h"
+#include "layout/DefaultTextStyles.h"
+#include "layout/FontTable.h"
+#include "layout/LayoutElement.h"
+#include "layout/LayoutFormatter.h"
+#include "layout/PaintTree.h"
+#include "tests/layout/BoxSearch.h"
+#include "tests/layout/DefaultStyles.h"
+#include "tests/layout/FormattedPage.h"
+
+namespace {
+
+using layout_test::DefaultStylesTable;
+using layout_test::Formatted;
+using layout_test::OfKind;
+using layout_test::TextStarting;
+
+// Every style has a font and colour of its own, so that a slot tells which
+// style filled it: style id n has height -(n + 1), face "F<n>" and colour
+// n * 16 + 1.
+class MarkedStyles : public TextStyleSettings {
+public:
+    bool Font(int id, LogFont& out) const override {
+        out = LogFont();
+        out.height = -(id + 1);
+        SetLogFontFace(out, ("F" + std::to_string(id)).c_str());
+        return true;
+    }
+    int32_t Color(int id) const override { return id * 16 + 1; }
+    LinkPresentation Link() const override { return link; }
+    LinkPresentation link;
+};
+
+struct Expected {
+    const char* row;
+    int slot;     // element code, or -10 - special index, or -100 the shared default
+    int style;    // style id of font and colour, -1 none
+    bool colour;  // the style's colour, else -1
+    int numbers[6];
+    int italic, bold, seventh, underline, strikeOut;
+};
+
+const FontStyle& SlotOf(const FontTable& table, int slot) {
+    if (slot == -100) return table.Default();
+    if (slot <= -10) return table.ForSpecial(-10 - slot);
+    return table.ForElement(slot);
+}
+
+TEST(DefaultTextStyles, EveryRowTakesItsStylesFontColourAndNumbers) {
+    FontTable table(nullptr, nullptr);
+    MarkedStyles styles;
+    styles.link.color = 0x00FF0000;
+    styles.link.underline = true;
+    styles.link.bold = true;
+    FillDefaultTextStyles(table, styles);
+    const Expected rows[] = {
+        {"element slot 0", 0, 0, true, {10, 10, 10, 10, 10, 10}, 0, 0, 0, 0, 0},
+        {"shared default", -100, 0, true, {20, 20, 20, 20, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 0", -10, 1, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 1", -11, 1, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 2", -12, 3, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 3", -13, 3, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 4", -14, 4, true, {10, 10, 10, 10, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 5", -15, 5, true, {10, 10, 10, 10, 0, 0}, 0, 0, 0, 0, 0},
+        {"special 6", -16, 6, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"TABLE", kTagTable, -1, false, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"TH", kTagTh, -1, false, {0, 0, 0, 0, 0, 0}, 0, 1, 0, 0, 0},
+        {"P", kTagP, -1, false, {0, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"DD", kTagDd, -1, false, {50, 0, 0, 0, 18, 0}, 0, 0, 0, 0, 0},
+        {"OL", kTagOl, -1, false, {20, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"UL", kTagUl, -1, false, {20, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"DL", kTagDl, -1, false, {0, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"MENU", kTagMenu, -1, false, {20, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"DIR", kTagDir, -1, false, {20, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"BLOCKQUOTE", kTagBlockquote, -1, false, {30, 10, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"HR", kTagHr, -1, false, {0, 0, 0, 10, 10, 10}, 0, 0, 0, 0, 0},
+        {"ISINDEX", kTagIsindex, -1, false, {0, 0, 0, 0, 10, 10}, 0, 0, 0, 0, 0},
+        {"LI", kTagLi, -1, false, {0, 0, 0, 0, 5, 5}, 0, 0, 0, 0, 0},
+        // H1 and H2 space by their font's height (269 and 270 here).
+        {"H1", kTagH1, 268, true, {0, 0, 0, 0, 134, 269}, 0, 0, 0, 0, 0},
+        {"H2", kTagH2, 269, true, {0, 0, 0, 0, 135, 270}, 0, 0, 0, 0, 0},
+        {"H3", kTagH3, 270, true, {0, 0, 0, 0, 10, 20}, 0, 0, 0, 0, 0},
+        {"H6", kTagH6, 273, true, {0, 0, 0, 0, 10, 20}, 0, 0, 0, 0, 0},
+        {"DFN", kTagDfn, -1, false, {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0},
+        {"U", kTagU, -1, false, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 1, 0},
+        {"STRIKE", kTagStrike, -1, false, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 1},
+        {"S", kTagS, -1, false, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 1},
+        {"ADDRESS", kTagAddress, -1, false, {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0},
+        {"STRONG", kTagStrong, -1, false, {0, 0, 0, 0, 0, 0}, 0, 1, 0, 0, 0},
+        {"INPUT", kTagInput, -1, false, {0, 6, 0, 4, 5, 5}, 0, 0, 0, 0, 0},
+        {"TEXTAREA", kTagTextarea, -1, false, {0, 6, 0, 4, 5, 5}, 0, 0, 0, 0, 0},
+        {"FORM", kTagForm, -1, false, {0, 0, 0, 0, 10, 10}, 0, 0, 0, 0, 0},
+        {"PRE", kTagPre, 283, true, {0, 0, 0, 0, 18, 18}, 0, 0, 0, 0, 0},
+        {"LISTING", kTagListing, 283, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"XMP", kTagXmp, 283, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {"PLAINTEXT", kTagPlaintext, 283, true, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        // Fixed pitch within the text, in the text's colour.
+        {"CODE", kTagCode, 283, false, {0, 0, 0, 0, 0, 0}, 0, 0, 1, 0, 0},
+        {"TT", kTagTt, 283, false, {0, 0, 0, 0, 0, 0}, 0, 0, 1, 0, 0},
+        {"KBD", kTagKbd, 283, false, {0, 0, 0, 0, 0, 0}, 0, 0, 1, 0, 0},
+        {"SAMP", kTagSamp, 283, false, {0, 0, 0, 0, 0, 0}, 0, 0, 1, 0, 0},
+    };
+    for (const Expected& e : rows) {
+        SCOPED_TRACE(e.row);
+        const FontStyle& s = SlotOf(table, e.slot);
+        if (e.style < 0) {
+            EXPECT_EQ(s.Font(), nullptr);
+        } else {
+            ASSERT_NE(s.Font(), nullptr);
+            EXPECT_STREQ(s.Font()->faceName, ("F" + std::to_string(e.style)).c_str());
+        }
+        EXPECT_EQ(s.Color(), e.colour ? e.style * 16 + 1 : -1);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(s.Numbers().values[i], e.numbers[i]) << "number " << i + 1;
+        EXPECT_EQ(s.Italic(), e.italic);
+        EXPECT_EQ(s.Bold(), e.bold);
+        EXPECT_EQ(s.Seventh(), e.seventh);
+        EXPECT_EQ(s.Underline(), e.underline);
+        EXPECT_EQ(s.StrikeOut(), e.strikeOut);
+    }
+    // A link takes [LINK]'s presentation; its colour only while COLOR is on.
+    const FontStyle& link = table.ForElement(kTagA);
+    EXPECT_EQ(link.Font(), nullptr);
+    EXPECT_EQ(link.Color(), 0x00FF0000);
+    EXPECT_EQ(link.Underline(), 1);
+    EXPECT_EQ(link.Bold(), 1);
+    EXPECT_EQ(link.Italic(), 0);
+    styles.link.colorOn = false;
+    FillDefaultTextStyles(table, styles);
+    EXPECT_EQ(table.ForElement(kTagA).Color(), -1);
+    // Types without a row have none of their own and answer the shared default.
+    EXPECT_EQ(table.OwnForElement(kTagDiv), nullptr);
+    EXPECT_EQ(&table.ForElement(kTagDiv), &table.Default());
+}
+
+// --- what the styles make of pages ------------------------------------------------------
+
+int32_t Bottom(const LayoutElement* e) {
+    return e->AbsoluteY() + static_cast<int32_t>(e->Height());
+}
+
+TEST(DefaultTextStyleLayout, ParagraphsAreEighteenApartOnThePageAndInCells) {
+    DefaultStylesTable styles;
+    for (const char* page : {"<p>One<p>Two", "<table border=1><tr><td><p>One<p>Two</table>",
+                             "<h3>One</h3><p>Two", "<ul><li>One</ul><p>Two"}) {
+        Formatted f(page, 0);
+        const LayoutElement* one = TextStarting(*f.root, "One");
+        const LayoutElement* two = TextStarting(*f.root, "Two");
+        ASSERT_TRUE(one && two) << page;
+        // The larger of the two margins that meet (a heading's 20 below,
+        // a list's 18) separates them.
+        const int32_t gap = std::string(page).find("h3") != std::string::npos ? 20 : 18;
+        EXPECT_EQ(two->AbsoluteY() - Bottom(one), gap) << page << "\n" << f.Dump();
+    }
+    // The first paragraph of the page keeps its space above.
+    Formatted first("<p>One", 0);
+    EXPECT_EQ(TextStarting(*first.root, "One")->AbsoluteY(), 18);
+}
+
+TEST(DefaultTextStyleLayout, DefinitionsAndQuotationsAreIndented) {
+    DefaultStylesTable styles;
+    Formatted dl("<dl><dt>Term<dd>Meaning</dl>", 0);
+    const LayoutElement* term = TextStarting(*dl.root, "Term");
+    const LayoutElement* meaning = TextStarting(*dl.root, "Meaning");
+    ASSERT_TRUE(term && meaning);
+    EXPECT_EQ(meaning->AbsoluteX() - term->AbsoluteX(), 50);
+    EXPECT_EQ(meaning->AbsoluteY() - Bottom(term), 18) << "space above a definition";
+
+    Formatted quote("<p>Out<blockquote>In</blockquote>", 0);
+    const LayoutElement* out = TextStarting(*quote.root, "Out");
+    const LayoutElement* in = TextStarting(*quote.root, "In");
+    ASSERT_TRUE(out && in);
+    EXPECT_EQ(in->AbsoluteX() - out->AbsoluteX(), 30);
+    const LayoutElement* block = in->Parent()->Parent();
+    EXPECT_EQ(block->Width(), layout_test::kViewWidth - 40) << "30 on the left, 10 on the right";
+}
+
+TEST(DefaultTextStyleLayout, PreIsInTheFixedPitchFaceAndHeadingsInTheirs) {
+    DefaultStylesTable styles;
+    Formatted f("<h1>Head</h1><p>Text <code>code</code><pre>Fixed\n</pre>", 0);
+    auto face = [&](const char* text) -> std::string {
+        const LayoutElement* e = TextStarting(*f.root, text);
+        return e && e->Style() && e->Style()->font ? e->Style()->font->faceName : "";
+    };
+    EXPECT_EQ(face("Fixed"), "Courier New");
+    EXPECT_EQ(face("code"), "Courier New");
+    EXPECT_EQ(face("Head"), "Times New Roman");
+    const LayoutElement* head = TextStarting(*f.root, "Head");
+    EXPECT_EQ(head->Style()->font->height, -22) << "FONT.H1's size";
+    EXPECT_EQ(head->Style()->font->weight, 700);
+    EXPECT_EQ(TextStarting(*f.root, "code")->Style()->font->height, -10) << "CODE keeps the size of its text";
+}
+
+// The settings' defaults with COLOR.NORMAL set to (128,0,0).
+class RedNormalText : public BuiltInTextStyles {
+public:
+    RedNormalText() : BuiltInTextStyles(10) {}
+    int32_t Color(int id) const override { return id == kStyleNormal ? 0x000080 : 0; }
+};
+
+TEST(DefaultTextStyleLayout, TextTakesTheNormalColourAndLinksTheLinkColour) {
+    DefaultStylesTable styles;
+    FillDefaultTextStyles(styles.Table(), RedNormalText());
+    Formatted f("<p>Plain <a href=x>link</a> <a name=n>anchor</a><h2>Head</h2>", 0);
+    EXPECT_EQ(TextStarting(*f.root, "Plain")->Style()->textColor, 0x000080u);
+    EXPECT_EQ(TextStarting(*f.root, "link")->Style()->textColor, 0xFF0000u) << "[LINK]'s blue";
+    EXPECT_EQ(TextStarting(*f.root, "anchor")->Style()->textColor, 0x000080u) << "no link: the text's colour";
+    EXPECT_EQ(TextStarting(*f.root, "Head")->Style()->textColor, 0u) << "COLOR.H2";
+    // The page's colours win.
+    Formatted page("<body text=#00ff00 link=#ff00ff><p>Plain <a href=x>link</a><h2>Head</h2>", 0);
+    EXPECT_EQ(TextStarting(*page.root, "Plain")->Style()->textColor, 0x00FF00u);
+    EXPECT_EQ(TextStarting(*page.root, "link")->Style()->textColor, 0xFF00FFu);
+    EXPECT_EQ(TextStarting(*page.root, "Head")->Style()->textColor, 0x00FF00u);
+}
+
+TEST(DefaultTextStyleLayout, RulesKeepTheirThicknessShadingAndPlace) {
+    DefaultStylesTable styles;
+    struct Case {
+        const char* page;
+        int32_t thickness;
+        bool shaded;
+        int32_t x, width;
+    } cases[] = {
+        {"<hr>", 2, true, 0, 400},
+        {"<hr noshade>", 1, false, 0, 400},
+        {"<hr noshade size=1>", 1, false, 0, 400},
+        {"<hr size=1>", 2, true, 0, 400},
+        {"<hr size=6 noshade>", 6, false, 0, 400},
+        {"<hr width=50>", 2, true, 0, 50},
+        {"<hr width=50%>", 2, true, 0, 200},
+        {"<hr width=50 align=right>", 2, true, 350, 50},
+        {"<hr width=50 align=center>", 2, true, 175, 50},
+        {"<center><hr width=50></center>", 2, true, 175, 50},
+        {"<div align=right><hr width=50></div>", 2, true, 350, 50},
+    };
+    for (const Case& c : cases) {
+        Formatted f(c.page, 0);
+        const auto* rule = static_cast<const RuleBox*>(OfKind(*f.root, LayoutElement::kRuleBox));
+        ASSERT_NE(rule, nullptr) << c.page;
+        EXPECT_EQ(rule->Thickness(), c.thickness) << c.page;
+        EXPECT_EQ(rule->Has(RuleBox::kShaded), c.shaded) << c.page;
+        EXPECT_EQ(rule->BarTop(), 10) << c.page;
+        EXPECT_EQ(static_cast<int32_t>(rule->Height()), 10 + c.thickness + 10) << c.page;
+        EXPECT_EQ(rule->AbsoluteX(), c.x) << c.page;
+        EXPECT_EQ(rule->Width(), c.width) << c.page;
+    }
+    // Painted: a shaded rule is its dark top edge and light bottom edge, a
+    // plain one a filled bar of its thickness, never the whole box.
+    auto paint = [](const char* page) {
+        Formatted f(page, 0);
+        f.device.ClearLog();
+        PaintRequest request;
+        request.clipWidth = 400;
+        request.clipHeight = 300;
+        f.root->PaintTree(f.device, request);
+        std::vector<std::string> drawn;
+        for (const std::string& line : f.device.Log()) {
+            if (line.rfind("line", 0) == 0 || line.rfind("fill", 0) == 0) drawn.push_back(line);
+        }
+        return drawn;
+    };
+    const std::vector<std::string> shaded = paint("<hr width=100>");
+    ASSERT_EQ(shaded.size(), 2u);
+    EXPECT_NE(shaded[0].find(" 0,10 100,10"), std::string::npos) << shaded[0];
+    EXPECT_NE(shaded[1].find(" 0,11 100,11"), std::string::npos) << shaded[1];
+    EXPECT_EQ(paint("<hr width=100 noshade size=1>"),
+              (std::vector<std::string>{"fill 0,10,100,11 color 000000"}));
+}
+
+TEST(DefaultTextStyleLayout, ListMarkersReachTheItemsFirstLine) {
+    DefaultStylesTable styles;
+    // An item whose content starts with a paragraph keeps its bullet, left
+    // of the paragraph's first line.
+    Formatted nested("<ul><li><p>Para</ul>", 0);
+    const LayoutElement* marker = OfKind(*nested.root, LayoutElement::kListMarkerBox);
+    const LayoutElement* para = TextStarting(*nested.root, "Para");
+    ASSERT_TRUE(marker && para) << nested.Dump();
+    EXPECT_EQ(marker->Parent(), para->Parent()) << nested.Dump();
+    EXPECT_EQ(marker->AbsoluteX() + marker->Width(), para->AbsoluteX());
+    // list-style-type none: no marker; inside: the marker starts the text.
+    Formatted none("<style>li {list-style-type: none}</style><ul><li>Item</ul>", 0);
+    EXPECT_EQ(OfKind(*none.root, LayoutElement::kListMarkerBox), nullptr);
+    Formatted square("<style>ul {list-style-type: square}</style><ul><li>Item</ul>", 0);
+    const LayoutElement* squareMarker = OfKind(*square.root, LayoutElement::kListMarkerBox);
+    ASSERT_NE(squareMarker, nullptr);
+    EXPECT_EQ(static_cast<const ListMarkerBox*>(squareMarker)->MarkerType(), 98);
+    Formatted inside("<style>li {list-style-position: inside}</style><ul><li>Item</ul>", 0);
+    const LayoutElement* insideMarker = OfKind(*inside.root, LayoutElement::kListMarkerBox);
+    const LayoutElement* item = TextStarting(*inside.root, "Item");
+    ASSERT_TRUE(insideMarker && item);
+    EXPECT_EQ(insideMarker->X(), 0);
+    EXPECT_EQ(item->X(), insideMarker->Width());
+}
+
+}  // namespace
