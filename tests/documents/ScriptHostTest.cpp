@@ -537,15 +537,32 @@ TEST_F(ScriptHostTest, AJavascriptUrlValueBecomesThePageAndNoValueLeavesIt) {
     EXPECT_EQ(page->RunScriptUrlText("javascript:(((", 0), 0);  // does not parse
 }
 
-TEST_F(ScriptHostTest, ALaidOutPageStartsItsBackgroundSoundThroughTheDevice) {
+TEST_F(ScriptHostTest, ALaidOutPageStartsItsBackgroundSoundThroughTheDeviceWhenTheSettingsAllow) {
     MakeHost();
-    TestWindow& window = windows_.Add("main");
-    ASSERT_NE(Show(window, At("NGINX", "/sound.html")), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return !window.Media().sounds.empty(); }, 5s));
-    const MediaNotingDevice::Played& played = window.Media().sounds[0];
-    EXPECT_EQ(played.kind, 7);  // a wave file
-    EXPECT_EQ(played.loop, 3);
-    EXPECT_EQ(testing_support::ReadWholeFile(played.path).substr(0, 4), "RIFF") << played.path;
+    testing_support::ScratchDir dir;
+    for (bool play : {true, false}) {
+        std::string ini = dir.File(play ? "on.ini" : "off.ini");
+        testing_support::WriteWholeFile(ini, std::string("[MULTIMEDIA]\r\nPLAY BACKGROUND SOUND=") +
+                                                 (play ? "1" : "0") + "\r\n");
+        Preferences prefs(ini.c_str());
+        prefs.LoadAll();
+        g_preferences = &prefs;
+        windows_.windows.clear();
+        TestWindow& window = windows_.Add("main");
+        const std::string page = At("NGINX", play ? "/sound.html?on" : "/sound.html?off");
+        EXPECT_NE(Show(window, page), nullptr);
+        PumpUntil([&] { return !window.Media().sounds.empty(); }, play ? 5s : 500ms);
+        g_preferences = nullptr;
+        if (!play) {
+            EXPECT_TRUE(window.Media().sounds.empty());
+            continue;
+        }
+        ASSERT_EQ(window.Media().sounds.size(), 1u);
+        const MediaNotingDevice::Played& played = window.Media().sounds[0];
+        EXPECT_EQ(played.kind, 7);  // a wave file
+        EXPECT_EQ(played.loop, 3);
+        EXPECT_EQ(testing_support::ReadWholeFile(played.path).substr(0, 4), "RIFF") << played.path;
+    }
 }
 
 }  // namespace
