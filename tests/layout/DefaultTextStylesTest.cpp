@@ -17,6 +17,7 @@
 #include "tests/layout/BoxSearch.h"
 #include "tests/layout/DefaultStyles.h"
 #include "tests/layout/FormattedPage.h"
+#include "tests/layout/LayoutFakes.h"
 
 namespace {
 
@@ -299,6 +300,37 @@ TEST(DefaultTextStyleLayout, ListMarkersReachTheItemsFirstLine) {
     ASSERT_TRUE(insideMarker && item);
     EXPECT_EQ(insideMarker->X(), 0);
     EXPECT_EQ(item->X(), insideMarker->Width());
+}
+
+TEST(DefaultTextStyleLayout, AListStyleImageIsTheMarkerOnceItsSizeIsKnown) {
+    DefaultStylesTable styles;
+    const char* page = "<style>li {list-style-image: url(dot.gif)}</style><ul><li>Item</ul>";
+    layout_test::ImageTable known;
+    ImageLookup dot;
+    dot.number = 1;
+    dot.sizeKnown = true;
+    dot.width = 7;
+    dot.height = 9;
+    known.images["dot.gif"] = dot;
+    Formatted f(page, 0, layout_test::kViewWidth, &known);
+    const LayoutElement* picture = OfKind(*f.root, LayoutElement::kImageBox);
+    ASSERT_NE(picture, nullptr) << f.Dump();
+    EXPECT_EQ(OfKind(*f.root, LayoutElement::kListMarkerBox), nullptr);
+    EXPECT_EQ(picture->Width(), 7);
+    EXPECT_EQ(static_cast<int32_t>(picture->Height()), 9);
+    EXPECT_EQ(picture->AbsoluteX() + 7, TextStarting(*f.root, "Item")->AbsoluteX())
+        << "it hangs left of the text";
+    ASSERT_FALSE(known.registered.empty());
+    EXPECT_EQ(known.registered.back().second, picture) << "repainted as the picture arrives";
+    // Still loading: the bullet stands in, and the page is laid out again
+    // once the size is there.
+    layout_test::ImageTable loading;
+    dot.sizeKnown = false;
+    dot.loading = true;
+    loading.images["dot.gif"] = dot;
+    Formatted waiting(page, 0, layout_test::kViewWidth, &loading);
+    EXPECT_NE(OfKind(*waiting.root, LayoutElement::kListMarkerBox), nullptr);
+    EXPECT_TRUE(waiting.formatter->ImageSizeAwaited());
 }
 
 }  // namespace
