@@ -199,6 +199,15 @@ TEST(DefaultTextStyleLayout, PreIsInTheFixedPitchFaceAndHeadingsInTheirs) {
     EXPECT_EQ(head->Style()->font->height, -22) << "FONT.H1's size";
     EXPECT_EQ(head->Style()->font->weight, 700);
     EXPECT_EQ(TextStarting(*f.root, "code")->Style()->font->height, -10) << "CODE keeps the size of its text";
+    // The flags of the styles: TH bold, S struck out, ADDRESS italic.
+    Formatted flags("<table><tr><th>Head cell</table><p><s>struck</s> <address>Where</address>", 0);
+    const LayoutElement* cell = TextStarting(*flags.root, "Head cell");
+    const LayoutElement* struck = TextStarting(*flags.root, "struck");
+    const LayoutElement* where = TextStarting(*flags.root, "Where");
+    ASSERT_TRUE(cell && struck && where) << flags.Dump();
+    EXPECT_EQ(cell->Style()->font->weight, 700);
+    EXPECT_EQ(struck->Style()->decorations & 2, 2);
+    EXPECT_EQ(where->Style()->font->italic, 1);
 }
 
 // The settings' defaults with COLOR.NORMAL set to (128,0,0).
