@@ -80,10 +80,8 @@ void SaveShownDocumentAs(HWND view, Document* document, bool withImages = false)
     UrlHandle url = document->GetUrl();
     const char* address = url.IsEmpty() ? nullptr : url.GetName();
     if (!address) return;
-    ProposedFile proposed = SplitFileNameFromUrl(address);
     char name[MAX_PATH] = {};
-    lstrcpynA(name, proposed.name.c_str(), sizeof name);
-    if (!ShowSaveFileDialog(GetAncestor(view, GA_ROOT), 0, IDS_SAVE_DOCUMENT_FILTER, name, proposed.filter)) {
+    if (!AskSaveFileForAddress(GetAncestor(view, GA_ROOT), IDS_SAVE_DOCUMENT_FILTER, address, name)) {
         (void)StopWindowLoad(view, true);
         return;
     }
@@ -105,10 +103,8 @@ bool SaveDownloadAs(HWND view, DocumentWindow& w) {
         return false;
     const char* address = url.GetName();
     if (!address) return false;
-    ProposedFile proposed = SplitFileNameFromUrl(address);
     char name[MAX_PATH] = {};
-    lstrcpynA(name, proposed.name.c_str(), sizeof name);
-    if (!ShowSaveFileDialog(GetAncestor(view, GA_ROOT), 0, IDS_SAVE_DOCUMENT_FILTER, name, proposed.filter)) {
+    if (!AskSaveFileForAddress(GetAncestor(view, GA_ROOT), IDS_SAVE_DOCUMENT_FILTER, address, name)) {
         (void)StopWindowLoad(view, true);
         return true;
     }
@@ -261,10 +257,8 @@ public:
         // A load that ends while the dialog is open finds the window saving
         // and leaves the file to this call.
         pending_[view].saving = true;
-        ProposedFile proposed = SplitFileNameFromUrl(address);
         char name[MAX_PATH] = {};
-        lstrcpynA(name, proposed.name.c_str(), sizeof name);
-        if (!ShowSaveFileDialog(GetAncestor(view, GA_ROOT), 0, IDS_SAVE_DOCUMENT_FILTER, name, proposed.filter)) {
+        if (!AskSaveFileForAddress(GetAncestor(view, GA_ROOT), IDS_SAVE_DOCUMENT_FILTER, address, name)) {
             StopLoad(window);
             return;
         }

@@ -19,6 +19,7 @@
 #include "core/Preferences.h"
 #include "core/ProgressDialog.h"
 #include "core/StartupSettings.h"
+#include "layout/DisplayPaletteWin32.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
 #include "windows/DocumentFrame.h"
@@ -110,7 +111,9 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYNEWPALETTE:
         case WM_PALETTEISCHANGING:
+            return 0;
         case WM_PALETTECHANGED:
+            OnPaletteChanged(reinterpret_cast<HWND>(wParam));
             return 0;
         case kMsgOpenStartUrls:
             OpenStartupDocuments(nullptr, static_cast<int>(wParam));
@@ -142,6 +145,9 @@ LRESULT FrameWindow::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
     g_mdiClient = CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
                                   0, window, nullptr, g_instance, &client);
     CreateGlobalObjects(window);
+    // No document window yet: what acts on one is greyed, in the menu and
+    // on the bar.
+    if (g_windowList) g_windowList->SetActiveWindow(nullptr);
     CreateTopToolbar(window);
     CreateMainStatusBar(window);
     g_arrowCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -263,6 +269,19 @@ void FrameWindow::OnTimer(UINT timerId) {
     if (++ticks_ % 9 == 0) RefreshCoarseClock();
     // The speed and time fields move on each second, data or not.
     if (ticks_ % 10 == 0 && g_windowList) g_windowList->RepaintProgressAll();
+}
+
+void FrameWindow::OnPaletteChanged(HWND changer) {
+    HWND frame = Handle();
+    // Our own realisation changed it: nothing to follow.
+    if (changer == frame || IsChild(frame, changer)) return;
+    if (HDC dc = GetDC(frame)) {
+        SelectDisplayPalette(dc, false);
+        ReleaseDC(frame, dc);
+    }
+    if (!g_windowList) return;
+    g_windowList->UpdateAllColors();
+    g_windowList->RepaintAll(false);
 }
 
 LRESULT FrameWindow::OnStartupFinished() {

@@ -47,6 +47,9 @@ private:
     void OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT timerId);
     LRESULT OnStartupFinished();
+    // Another program changed the system palette: the frame takes the
+    // display palette again and every document view's colours follow.
+    void OnPaletteChanged(HWND changer);
     LRESULT OnInternalMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CheckGoHomeTimeOut();
 

@@ -37,9 +37,10 @@
 #include "security/SecurityPrompts.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/ButtonClassHook.h"
+#include "windows/DocumentFrame.h"
+#include "windows/MainToolbars.h"
 #include "windows/TimedMessageBox.h"
 #include "windows/ViewMouse.h"
-#include "windows/DocumentFrame.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSets.h"
 
@@ -66,18 +67,7 @@ void SetMenuChecks(HWND frame) {
         return;
     }
     if (!menu) return;
-    int status = StatusLineMode();
-    CheckMenuItem(menu,
-                  status == 1 ? CMD_STATUS_TOP
-                  : status    ? CMD_STATUS_BOTTOM
-                              : CMD_STATUS_OFF,
-                  MF_CHECKED);
-    int toolbar = ToolbarType();
-    CheckMenuItem(menu,
-                  toolbar == 0   ? CMD_BUTTON_BAR_OFF
-                  : toolbar == 1 ? CMD_BUTTON_BAR_SIMPLE
-                                 : CMD_BUTTON_BAR_FULL,
-                  MF_CHECKED);
+    CheckBarMenuItems(menu);
     if (KioskNoChangeButtons) EnableMenuItem(menu, CMD_BUTTON_BAR_OFF, MF_BYCOMMAND | MF_GRAYED);
     DrawMenuBar(frame);
 }

@@ -1,13 +1,15 @@
 #include "core/FileDialogs.h"
 
+#include <algorithm>
 #include <cderr.h>
 #include <commdlg.h>
-
-#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
+#include "core/SaveFileNames.h"
+#include "core/TextRoutines.h"
 
 namespace {
 
@@ -74,7 +76,10 @@ std::vector<std::string> ChosenFiles(const char* answer) {
     // The folder, then the names in it.
     std::string folder = first;
     if (folder.back() != '\\') folder += '\\';
-    for (; *name; name += std::strlen(name) + 1) files.push_back(folder + name);
+    // Each name takes two characters at least.
+    std::vector<const char*> names(kChosenFilesSize / 2);
+    const int count = ListNulSeparated(name, names.data(), static_cast<int>(names.size()));
+    for (int i = 0; i < count; ++i) files.push_back(folder + names[static_cast<size_t>(i)]);
     return files;
 }
 
@@ -104,4 +109,10 @@ int ShowSaveFileDialog(HWND owner, UINT titleId, UINT filterId, char* name, cons
     if (!chosen) return 0;
     if (g_preferences) g_preferences->SetSaveDirFromFile(name);
     return 1;
+}
+
+int AskSaveFileForAddress(HWND owner, UINT filterId, const char* address, char* name) {
+    ProposedFile proposed = SplitFileNameFromUrl(address ? address : "");
+    lstrcpynA(name, proposed.name.c_str(), MAX_PATH);
+    return ShowSaveFileDialog(owner, 0, filterId, name, proposed.filter);
 }

@@ -20,3 +20,8 @@ std::vector<std::string> ChosenFiles(const char* answer);
 // proposed name the system refuses is cleared and the dialog shown once
 // more. 1 when a name was chosen, 0 when cancelled.
 int ShowSaveFileDialog(HWND owner, UINT titleId, UINT filterId, char* name, const std::string& customFilter);
+// The save dialog for a document of the address, with the documents'
+// filter (string filterId), proposing the address's file name; name
+// (MAX_PATH characters) receives the chosen path. 1 when chosen, 0 when
+// cancelled.
+int AskSaveFileForAddress(HWND owner, UINT filterId, const char* address, char* name);

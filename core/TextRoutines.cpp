@@ -109,3 +109,67 @@ uint16_t ParseHundredths(const char* text) {
     }
     return static_cast<uint16_t>(value > 50000 ? 50000 : value);
 }
+
+const char* LastPathComponent(const char* path) {
+    if (!path) return nullptr;
+    const char* rest = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') rest = p + 1;
+    return rest;
+}
+
+const char* FileExtension(const char* name) {
+    if (!name) return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name || dot[1] == '\0' || dot[-1] == '.') return nullptr;
+    return dot + 1;
+}
+
+namespace {
+
+char* TrimSet(char* start, char* end, const char* trim) {
+    while (start < end && std::strchr(trim, *start)) ++start;
+    while (end > start && std::strchr(trim, end[-1])) --end;
+    *end = '\0';
+    return start;
+}
+
+}  // namespace
+
+int SplitFields(char* text, const char* delimiters, const char* trim, char** fields, int maximum) {
+    if (!text || !fields || maximum <= 0) return 0;
+    if (!delimiters) delimiters = "";
+    if (!trim) trim = "";
+    while (*text && std::strchr(trim, *text)) ++text;
+    if (!*text) return 0;
+    int count = 0;
+    char* start = text;
+    for (;;) {
+        char* end =
+            count + 1 < maximum ? start + std::strcspn(start, delimiters) : start + std::strlen(start);
+        const bool last = *end == '\0';
+        fields[count++] = TrimSet(start, end, trim);
+        if (last) break;
+        start = end + 1;
+    }
+    return count;
+}
+
+int ListNulSeparated(const char* list, const char** strings, int maximum) {
+    int count = 0;
+    if (!list || !strings) return 0;
+    for (const char* p = list; *p && count < maximum; p += std::strlen(p) + 1) strings[count++] = p;
+    return count;
+}
+
+void ExtractHost(const char* url, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = '\0';
+    const char* start = url ? std::strstr(url, "://") : nullptr;
+    if (!start) return;
+    start += 3;
+    size_t length = std::strcspn(start, "/");
+    if (length > size - 1) length = size - 1;
+    std::memcpy(out, start, length);
+    out[length] = '\0';
+}

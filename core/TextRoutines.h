@@ -32,3 +32,23 @@ size_t FormatUserAgent(const char* pattern, const char* systemName, char* buffer
 // in hundredths: "2,5" gives 250. A whole part followed by white space is
 // capped at 500 (50000). Null, empty or longer text gives 0.
 uint16_t ParseHundredths(const char* text);
+
+// The text after the last '\', '/' or ':' of a path (the whole path when it
+// has none). Points into the path.
+const char* LastPathComponent(const char* path);
+// The extension of a file name: the text after its last '.'; null when
+// there is no dot, when the dot is the name's first character, when nothing
+// follows it, or when the character before it is also a dot ("a..b").
+// Points into the name.
+const char* FileExtension(const char* name);
+// Cuts the text in place into at most maximum fields at the delimiter
+// characters, trimming the trim characters at both ends of each field
+// (leading ones of the whole text first). The last field keeps the rest of
+// the text when there are more delimiters. Answers the number of fields.
+int SplitFields(char* text, const char* delimiters, const char* trim, char** fields, int maximum);
+// The strings of a list of zero-terminated strings ended by an empty one,
+// at most maximum of them; answers their number.
+int ListNulSeparated(const char* list, const char** strings, int maximum);
+// The host of a URL: the text after "://" up to the next '/', cut to
+// size - 1 characters; empty when the URL has no "://".
+void ExtractHost(const char* url, char* out, size_t size);

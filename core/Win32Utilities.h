@@ -9,6 +9,9 @@
 bool IsNetworkDrivePath(const char* path);
 // Whether the file or folder exists (any length of path).
 bool FileExists(const char* path);
+// The system's text of an error code (the last error by default), in the
+// neutral language, without its closing line end; empty when it has none.
+std::string GetLastErrorText(DWORD error = GetLastError());
 // Whether the file can be opened for reading and writing, or does not exist.
 bool IsFileWritable(const char* path);
 

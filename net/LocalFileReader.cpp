@@ -1,5 +1,7 @@
 #include "net/LocalFileReader.h"
 
+#include <cerrno>
+
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
 #include "net/UrlErrors.h"
@@ -11,12 +13,19 @@ LocalFileReader::~LocalFileReader() {
     Close();
 }
 
+bool LocalFileReader::Open(uint32_t retryDelayMs) {
+    errno = 0;
+    file_ = std::fopen(path_.c_str(), "rb");
+    retryOpen_ = !file_ && errno == EMFILE;
+    if (retryOpen_ && target_) target_->PostDelayed(kMsgDataReady, serial_, 0, retryDelayMs);
+    return file_ || retryOpen_;
+}
+
 int LocalFileReader::Connect() {
     Close();
     endReported_ = false;
-    file_ = std::fopen(path_.c_str(), "rb");
-    if (!file_) return kErrCannotOpenFile;
-    if (target_) target_->Post(kMsgDataReady, serial_, 0);
+    if (!Open(100)) return kErrCannotOpenFile;
+    if (file_ && target_) target_->Post(kMsgDataReady, serial_, 0);
     return 0;
 }
 
@@ -26,6 +35,12 @@ void LocalFileReader::Close() {
 }
 
 int LocalFileReader::ReadData(char* buffer, int size) {
+    if (!file_ && retryOpen_ && !endReported_) {
+        if (!Open(500)) {
+            endReported_ = true;
+            if (target_) target_->Post(kMsgConnectionFailed, serial_, kErrCannotOpenFile);
+        }
+    }
     if (!file_ || size <= 0) return 0;
     size_t n = std::fread(buffer, 1, static_cast<size_t>(size), file_);
     if (n > 0) return static_cast<int>(n);
@@ -34,7 +49,7 @@ int LocalFileReader::ReadData(char* buffer, int size) {
     if (!endReported_ && target_) {
         endReported_ = true;
         if (failed) {
-            target_->Post(kMsgConnectionFailed, serial_, kErrCannotOpenFile);
+            target_->Post(kMsgConnectionFailed, serial_, kErrCannotReadFile);
         } else {
             target_->Post(kMsgConnectionEnded, serial_, 0);
         }

@@ -31,14 +31,15 @@
 #define IDS_URL_ACCEPTED_NO_CONTENT 33044
 #define IDS_URL_NO_MAIL_SERVER 33095
 #define IDS_URL_CANNOT_OPEN_FILE 33120
+#define IDS_URL_CANNOT_READ_FILE 33121
 
 #ifndef RC_INVOKED
 #include <cstdint>
 
 enum UrlError : int32_t {
-    kErrScriptFailed = IDS_URL_SCRIPT_FAILED,           // "JavaScript execution failed"
-    kErrUrlIllegalAddress = IDS_NET_ILLEGAL_ADDRESS,    // "Illegal address"
-    kErrCannotDecrypt = IDS_URL_CANNOT_DECRYPT,         // "Could not decrypt file. ..."
+    kErrScriptFailed = IDS_URL_SCRIPT_FAILED,         // "JavaScript execution failed"
+    kErrUrlIllegalAddress = IDS_NET_ILLEGAL_ADDRESS,  // "Illegal address"
+    kErrCannotDecrypt = IDS_URL_CANNOT_DECRYPT,       // "Could not decrypt file. ..."
     // The card reader's messages (net/CardReader.h).
     kErrCardLibraryMissing = IDS_URL_CARD_LIBRARY_MISSING,
     kErrCardLibraryWrong = IDS_URL_CARD_LIBRARY_WRONG,
@@ -64,6 +65,7 @@ enum UrlError : int32_t {
         IDS_URL_ACCEPTED_NO_CONTENT,            // "Remote server accepted the request - no content returned"
     kErrNoMailServer = IDS_URL_NO_MAIL_SERVER,  // "No mail server specified. ..."
     kErrCannotOpenFile = IDS_URL_CANNOT_OPEN_FILE,  // "Could not open file"
+    kErrCannotReadFile = IDS_URL_CANNOT_READ_FILE,  // a file that opened failed while being read
 };
 
 // The error id for an HTTP status: 0 for a status that is no error.

@@ -4,12 +4,10 @@
 #include <string>
 
 #include "core/AppGlobals.h"
-#include "core/DialogRuntime.h"
-#include "core/MessageBoxes.h"
 #include "core/Preferences.h"
-#include "core/WindowBase.h"
 #include "resources/BrowsingIds.h"
 #include "windows/BarPainting.h"
+#include "windows/BarPanel.h"
 #include "windows/DocumentBarHost.h"
 #include "windows/DocumentBarLayout.h"
 #include "windows/ZoomField.h"
@@ -50,18 +48,9 @@ HWND ComboEdit(HWND combo) {
     return combo ? GetWindow(combo, GW_CHILD) : nullptr;
 }
 
-class DocumentBar : public DialogBase {
+class DocumentBar : public BarPanel {
 public:
-    DocumentBar(DocumentBarHost& host, int kind) : DialogBase(HELP_BARS), host_(host), kind_(kind) {}
-
-    HWND Make(const char* templateName, HWND frame) {
-        HWND bar = CreatePanel(templateName, frame, kind_);
-        if (bar && !RegisterModelessDialog(bar)) {
-            DestroyWindow(bar);  // the window takes this object with it
-            bar = nullptr;
-        }
-        return bar;
-    }
+    DocumentBar(DocumentBarHost& host, int kind) : BarPanel(kind), host_(host) {}
 
     void Layout() {
         HWND bar = Handle();
@@ -94,38 +83,9 @@ protected:
     virtual bool SmallButtons() const = 0;
     virtual int FieldControl() const = 0;  // a field whose height is the control height
 
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        LRESULT result;
-        if (DialogProcFront(Handle(), message, wParam, lParam, kind_, HELP_BARS, &result)) return result;
-        switch (message) {
-            case WM_INITDIALOG:
-                return OnInitDialog();
-            case WM_NCDESTROY:
-                UnregisterModelessDialog(Handle());
-                return FALSE;
-            case WM_SIZE:
-                Layout();
-                return TRUE;
-            case WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            case WM_COMMAND:
-                return OnCommand(message, wParam, lParam);
-            default:
-                return FALSE;
-        }
-    }
-    virtual INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item) = 0;
-    void OnFinalMessage() override {
-        if (goneFlag_) *goneFlag_ = true;
-        delete this;
-    }
+    void OnSize() override { Layout(); }
 
     DocumentBarHost& host_;
-
-public:
-    // Set while the bar is being made: tells the maker that the window
-    // came and went, taking this object with it.
-    bool* goneFlag_ = nullptr;
 
 private:
     BarMetrics Measure() const {
@@ -157,8 +117,6 @@ private:
         ReleaseDC(Handle(), dc);
         return m;
     }
-
-    int kind_;
 };
 
 class BottomBar : public DocumentBar {
@@ -359,32 +317,14 @@ DocumentBar* BarOf(HWND bar) {
     return dynamic_cast<DocumentBar*>(DialogBase::FromHandle(bar));
 }
 
-template <typename Bar>
-HWND MakeBar(const char* templateName, HWND frame, DocumentBarHost& host) {
-    bool gone = false;
-    auto* made = new Bar(host);
-    made->goneFlag_ = &gone;
-    HWND bar = made->Make(templateName, frame);
-    if (!gone) made->goneFlag_ = nullptr;
-    if (!bar) {
-        // A window that was made took the object with it; without one the
-        // object is still here.
-        if (!gone) delete made;
-        ShowStringMessage(frame, 4001, templateName, MB_ICONHAND);
-        return nullptr;
-    }
-    ShowWindow(bar, SW_SHOW);
-    return bar;
-}
-
 }  // namespace
 
 HWND CreateBottomToolbar(HWND frame, DocumentBarHost& host) {
-    return MakeBar<BottomBar>(kBottomTemplate, frame, host);
+    return MakeBarPanel<BottomBar>(kBottomTemplate, frame, host);
 }
 
 HWND CreateNewsToolbar(HWND frame, DocumentBarHost& host) {
-    HWND bar = MakeBar<NewsBar>(kNewsTemplate, frame, host);
+    HWND bar = MakeBarPanel<NewsBar>(kNewsTemplate, frame, host);
     if (bar) {
         LayoutDocumentBar(bar);
         SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -2,20 +2,27 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/AppGlobals.h"
 #include "core/BarDrawing.h"
 #include "core/CommandDispatcher.h"
+#include "core/CommandLine.h"
 #include "core/DialogRuntime.h"
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "core/StartupSettings.h"
 #include "core/WindowBase.h"
+#include "documents/Document.h"
+#include "documents/DocumentList.h"
 #include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
 #include "resources/ToolbarIds.h"
 #include "windows/BarPainting.h"
+#include "windows/BarPanel.h"
 #include "windows/LinkHint.h"
+#include "windows/WindowCommands.h"
+#include "windows/WindowList.h"
 
 namespace {
 
@@ -60,6 +67,7 @@ constexpr BarSlot kBrowseGroup[] = {
     {IDC_TOP_HOTLIST, PrefInt::ShowHotListButton}};
 constexpr BarSlot kWindowGroup[] = {{IDC_TOP_TILE, PrefInt::ShowTileButton},
                                     {IDC_TOP_CASCADE, PrefInt::ShowCascadeButton}};
+constexpr size_t kLongestMenuLabel = 60;
 // Buttons the bar holds but never shows here.
 constexpr int kNeverShown[] = {IDC_TOP_SCHOOL, IDC_TOP_MIME, IDC_TOP_SPARE};
 
@@ -99,64 +107,78 @@ void TellFrameToLayOut(HWND bar) {
     PostMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
 }
 
-// What the two bars share: the common dialog front, painting, drawing of
-// their items, the hover hints and the modeless registration.
-class MainBar : public DialogBase {
+// What the two bars share beside the bar panel's own: painting, the hover
+// hints, and the global that names the bar while it is there.
+class MainBar : public BarPanel {
 public:
-    explicit MainBar(int kind, HWND* global) : DialogBase(HELP_BARS), kind_(kind), global_(global) {}
-
-    HWND Make(const char* templateName, HWND frame) {
-        HWND bar = CreatePanel(templateName, frame, kind_);
-        if (bar && !RegisterModelessDialog(bar)) {
-            DestroyWindow(bar);
-            bar = nullptr;
-        }
-        return bar;
-    }
-    bool* goneFlag_ = nullptr;
+    MainBar(int kind, HWND* global) : BarPanel(kind), global_(global) {}
 
 protected:
-    virtual void OnSize() = 0;
-
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        LRESULT result;
-        if (DialogProcFront(Handle(), message, wParam, lParam, kind_, HELP_BARS, &result)) return result;
+    INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item) override {
+        return DrawBarItem(item, BarItemContext()) ? TRUE : FALSE;
+    }
+    INT_PTR OnOtherMessage(UINT message, WPARAM wParam, LPARAM) override {
         switch (message) {
-            case WM_INITDIALOG:
-                return OnInitDialog();
-            case WM_SIZE:
-                OnSize();
-                return TRUE;
             case WM_PAINT:
                 PaintBarBackground(Handle());
                 return TRUE;
             case WM_ERASEBKGND:
                 return TRUE;
-            case WM_DRAWITEM:
-                return DrawBarItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), BarItemContext()) ? TRUE
-                                                                                                      : FALSE;
             case WM_SETCURSOR:
                 HandleToolbarHover(Handle(), reinterpret_cast<HWND>(wParam));
-                return FALSE;
-            case WM_COMMAND:
-                return OnCommand(message, wParam, lParam);
-            case WM_NCDESTROY:
-                UnregisterModelessDialog(Handle());
-                if (*global_ == Handle()) *global_ = nullptr;
                 return FALSE;
             default:
                 return FALSE;
         }
     }
-    void OnFinalMessage() override {
-        if (goneFlag_) *goneFlag_ = true;
-        delete this;
+    void OnGone() override {
+        if (*global_ == Handle()) *global_ = nullptr;
     }
 
 private:
-    int kind_;
     HWND* global_;
 };
+
+// The pages before (or after) the active window's current one, nearest
+// first, in a menu under the button; the one chosen is shown.
+void ShowHistoryMenu(HWND button, bool forward) {
+    HWND view = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    DocumentList* list = view ? g_windowList->GetDocumentList(view) : nullptr;
+    if (!list || !button) return;
+    const int current = list->GetCurrentIndex();
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    std::vector<std::string> labels;
+    int index = 1, items = 0;
+    for (ListNode* n = list->FirstEntry(); n; n = n->Next(), ++index) {
+        if (forward ? index <= current : index >= current) continue;
+        Document* d = static_cast<HistoryEntry*>(n)->document;
+        const char* title = d ? d->GetTitle() : nullptr;
+        const char* address = d ? d->GetUrl().GetName() : nullptr;
+        std::string label = title && *title ? title : address ? address : "";
+        if (label.empty()) continue;
+        if (label.size() > kLongestMenuLabel) label = label.substr(0, kLongestMenuLabel) + "...";
+        // '&' would mark a key in the menu.
+        for (size_t at = label.find('&'); at != std::string::npos; at = label.find('&', at + 2))
+            label.insert(at, 1, '&');
+        const UINT flags = MF_STRING;
+        if (forward) {
+            AppendMenuA(menu, flags, static_cast<UINT_PTR>(index), label.c_str());
+        } else {
+            // Nearest first: each earlier page goes to the top.
+            InsertMenuA(menu, 0, MF_BYPOSITION | flags, static_cast<UINT_PTR>(index), label.c_str());
+        }
+        ++items;
+    }
+    RECT r;
+    GetWindowRect(button, &r);
+    const int chosen = items ? TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, r.left, r.bottom,
+                                                GetParent(button), nullptr)
+                             : 0;
+    DestroyMenu(menu);
+    if (chosen > 0 && g_windowList->IsDocumentWindow(view))
+        (void)g_windowList->GoToHistoryIndex(view, chosen);
+}
 
 class TopToolbar : public MainBar {
 public:
@@ -181,7 +203,24 @@ private:
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         if (id == IDC_STATUS_FIELD || id == IDC_CLOCK_FIELD) return FALSE;
+        if (code == BN_DOUBLECLICKED && (id == IDC_TOP_PREVIOUS || id == IDC_TOP_NEXT)) {
+            ShowHistoryMenu(GetDlgItem(Handle(), id), id == IDC_TOP_NEXT);
+            return TRUE;
+        }
         if (code != BN_CLICKED) return FALSE;
+        switch (id) {
+            case IDC_TOP_SCHOOL:
+                OpenHomeInReusableWindow();
+                return TRUE;
+            case IDC_TOP_MIME:
+                (void)CmdHomeButton();
+                return TRUE;
+            case IDC_TOP_SPARE:
+                OpenSpecialUrl();
+                return TRUE;
+            default:
+                break;
+        }
         HWND frame = GetParent(Handle());
         CommandDispatcher(frame, WM_COMMAND, MAKEWPARAM(CommandOfButton(id), 0), 0);
         return TRUE;
@@ -228,23 +267,12 @@ protected:
     }
 };
 
+// An existing bar of the kind is replaced.
 template <typename Bar>
 HWND MakeBar(const char* templateName, HWND frame, HWND* global) {
     if (*global && IsWindow(*global)) DestroyWindow(*global);
-    *global = nullptr;
-    bool gone = false;
-    auto* made = new Bar();
-    made->goneFlag_ = &gone;
-    HWND bar = made->Make(templateName, frame);
-    if (!gone) made->goneFlag_ = nullptr;
-    if (!bar) {
-        if (!gone) delete made;
-        ShowStringMessage(frame, IDS_CANNOT_CREATE_DIALOG, templateName, MB_ICONHAND);
-        return nullptr;
-    }
-    *global = bar;
-    ShowWindow(bar, SW_SHOW);
-    return bar;
+    *global = MakeBarPanel<Bar>(templateName, frame);
+    return *global;
 }
 
 }  // namespace
@@ -257,6 +285,8 @@ HWND CreateTopToolbar(HWND frame) {
     }
     HWND bar = MakeBar<TopToolbar>(kTopTemplate, frame, &g_topBar);
     if (bar) LayoutMainToolbars(bar);
+    SyncMainToolbarButtons();
+    CheckBarMenuItems(GetMenu(frame));
     return g_topBar;
 }
 
@@ -376,9 +406,95 @@ void RebuildMainToolbars(HWND frame) {
     if (!frame) return;
     CreateTopToolbar(frame);
     CreateMainStatusBar(frame);
+    SyncMainToolbarButtons();
     RECT r;
     GetClientRect(frame, &r);
     SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+}
+
+void SyncMainToolbarButtons() {
+    HWND frame = g_topBar ? GetParent(g_topBar) : nullptr;
+    HMENU menu = frame ? GetMenu(frame) : nullptr;
+    if (!menu) return;
+    for (HWND c = GetWindow(g_topBar, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(c);
+        if (id == IDC_STATUS_FIELD || id == IDC_CLOCK_FIELD) continue;
+        const UINT state = GetMenuState(menu, static_cast<UINT>(CommandOfButton(id)), MF_BYCOMMAND);
+        // A command the menu does not hold stays usable.
+        const bool usable = state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+        if ((IsWindowEnabled(c) != FALSE) != usable) EnableWindow(c, usable ? TRUE : FALSE);
+    }
+}
+
+void CheckBarMenuItems(HMENU menu) {
+    if (!menu) return;
+    const int type = ToolbarType(), status = StatusLineMode();
+    const int styleChosen = type == 0   ? CMD_BUTTON_BAR_OFF
+                            : type == 1 ? CMD_BUTTON_BAR_SIMPLE
+                                        : CMD_BUTTON_BAR_FULL;
+    for (int id : {CMD_BUTTON_BAR_OFF, CMD_BUTTON_BAR_SIMPLE, CMD_BUTTON_BAR_FULL})
+        CheckMenuItem(menu, static_cast<UINT>(id),
+                      MF_BYCOMMAND | (id == styleChosen ? MF_CHECKED : MF_UNCHECKED));
+    const int statusChosen = status == 1 ? CMD_STATUS_TOP : status ? CMD_STATUS_BOTTOM : CMD_STATUS_OFF;
+    for (int id : {CMD_STATUS_TOP, CMD_STATUS_OFF, CMD_STATUS_BOTTOM})
+        CheckMenuItem(menu, static_cast<UINT>(id),
+                      MF_BYCOMMAND | (id == statusChosen ? MF_CHECKED : MF_UNCHECKED));
+}
+
+namespace {
+
+void ApplyBarSetting(PrefInt setting, int value) {
+    if (!g_preferences || !g_frameWindow) return;
+    g_preferences->SetForThisRun(setting, value);
+    RebuildMainToolbars(g_frameWindow);
+    // The document windows' bars draw their progress by the bar style.
+    if (g_windowList) g_windowList->RefreshAllToolbars();
+    CheckBarMenuItems(GetMenu(g_frameWindow));
+    DrawMenuBar(g_frameWindow);
+}
+
+template <int kType>
+LRESULT CmdButtonBarStyle(HWND, UINT, WPARAM, LPARAM) {
+    SetButtonBarStyle(kType);
+    return 0;
+}
+
+template <int kMode>
+LRESULT CmdStatusLine(HWND, UINT, WPARAM, LPARAM) {
+    SetStatusLinePlacement(kMode);
+    return 0;
+}
+
+// The active window's own button bar, on when it is off and off when on.
+LRESULT CmdToggleLocalButtonBar(HWND, UINT, WPARAM, LPARAM) {
+    HWND view = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    DocumentWindow* w = view ? g_windowList->FindWindowById(view) : nullptr;
+    if (w) w->SetShowWindowToolbars(!w->ShowWindowToolbars());
+    return 0;
+}
+
+}  // namespace
+
+void SetButtonBarStyle(int type) {
+    if (KioskNoChangeButtons) return;
+    ApplyBarSetting(PrefInt::ToolbarType, type);
+}
+
+void SetStatusLinePlacement(int mode) {
+    ApplyBarSetting(PrefInt::StatusLine, mode);
+}
+
+void RegisterMainToolbarCommands() {
+    static const CommandBinding bindings[] = {
+        {CMD_BUTTON_BAR_OFF, CmdButtonBarStyle<0>},
+        {CMD_BUTTON_BAR_SIMPLE, CmdButtonBarStyle<1>},
+        {CMD_BUTTON_BAR_FULL, CmdButtonBarStyle<2>},
+        {CMD_STATUS_TOP, CmdStatusLine<1>},
+        {CMD_STATUS_OFF, CmdStatusLine<0>},
+        {CMD_STATUS_BOTTOM, CmdStatusLine<2>},
+        {CMD_LOCAL_BUTTON_BAR, CmdToggleLocalButtonBar},
+    };
+    RegisterCommands(bindings);
 }
 
 void RepaintStatusLine() {

@@ -21,3 +21,18 @@ void RebuildMainToolbars(HWND frame);
 void RepaintStatusLine();
 // The frame's timer: the clock field shows each new second.
 void TickMainToolbars();
+
+// Each button of the button bar is greyed while the menu item of its command
+// is (the active window decides which can be used).
+void SyncMainToolbarButtons();
+// The menu commands of the bars: the button-bar style (0 off, 1 simple,
+// 2 full) and the status-line placement (0 hidden, 1 top, 2 bottom) for
+// this run (not written), the bars made again, the frame laid out and the
+// menu's check marks moved. The style stays while the start-up options
+// lock the buttons.
+void SetButtonBarStyle(int type);
+void SetStatusLinePlacement(int mode);
+// The check marks of the bar-style and status-line menu items.
+void CheckBarMenuItems(HMENU menu);
+// Registers those commands and the active window's own button bar switch.
+void RegisterMainToolbarCommands();

@@ -1,7 +1,6 @@
 #include "windows/OutsideUrls.h"
 
 #include <shellapi.h>
-
 #include <string>
 
 #include "core/AppGlobals.h"
@@ -9,6 +8,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "core/StringHelpers.h"
+#include "core/Win32Utilities.h"
 #include "net/UrlErrorBoxes.h"
 #include "net/UrlRecord.h"
 #include "net/UrlReloadPolicy.h"
@@ -67,13 +67,7 @@ void StartMailProgram(HWND owner, const UrlHandle& url) {
 void OpenExternally(HWND owner, const UrlHandle& url) {
     HINSTANCE result = ShellExecuteA(owner, nullptr, url.GetName(), nullptr, "", SW_HIDE);
     if (reinterpret_cast<UINT_PTR>(result) > 32) return;
-    DWORD error = GetLastError();
-    char* reason = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<char*>(&reason), 0, nullptr);
-    std::string text = reason ? reason : "";
-    if (reason) LocalFree(reason);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    const std::string text = GetLastErrorText();
     ShowUrlErrorWithPrefix(owner, IDS_UNKNOWN_ADDRESS_TYPE, url, text.empty() ? nullptr : text.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include "core/MessageCallback.h"
 #include "core/MessageHandler.h"
 #include "core/SaveFileNames.h"
+#include "core/TextRoutines.h"
 #include "html/DocumentContent.h"
 #include "html/PageImageRefs.h"
 #include "html/PageProperties.h"
@@ -275,8 +276,7 @@ private:
 }  // namespace
 
 std::string PictureFolderName(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/:");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = LastPathComponent(path.c_str());
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return SafeName(name) + "_files";

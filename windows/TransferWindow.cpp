@@ -15,6 +15,7 @@
 #include "core/MessageBoxes.h"
 #include "core/MessageHandler.h"
 #include "core/PanelTexts.h"
+#include "core/TextRoutines.h"
 #include "core/WindowBase.h"
 #include "net/UrlRecord.h"
 #include "resources/CoreIds.h"
@@ -51,16 +52,18 @@ struct TransferEntry {
 
 std::vector<std::unique_ptr<TransferEntry>> g_entries;
 HWND g_window = nullptr, g_panel = nullptr, g_list = nullptr;
-// The fetches' target while they are listed here: the window that started
-// one is free again at once.
-std::unique_ptr<MessageHandler> g_handler;
+// The fetches' target while they are listed here is the download window,
+// so that the window that started one is free again at once; without it
+// (it could not be made) the transfer window hears them itself.
+std::unique_ptr<MessageHandler> g_ownHandler;
+
+MessageHandler* TransferHandler() {
+    HWND download = g_windowList ? g_windowList->DownloadWindow() : nullptr;
+    MessageHandler* handler = download ? g_windowList->GetMessageHandler(download) : nullptr;
+    return handler ? handler : g_ownHandler.get();
+}
 bool g_registered = false;
 TransferEntry* g_lastShown = nullptr;
-
-std::string LastComponent(const std::string& path) {
-    size_t at = path.find_last_of("\\/:");
-    return at == std::string::npos ? path : path.substr(at + 1);
-}
 
 HICON ShellIcon(const std::string& file) {
     if (file.empty()) return nullptr;
@@ -90,16 +93,31 @@ bool WriteWhole(TransferEntry& e) {
     return true;
 }
 
+bool Fetching(UrlRecord& record) {
+    const int status = record.GetLoadStatus(true);
+    return status == kLoadLoading || status == kLoadDelivering;
+}
+
+// Its data is all here to be written.
+bool AtHand(UrlRecord& record) {
+    return record.GetLoadStatus(true) == kLoadLoaded && record.ChainEnd()->GetStorage() != kStoredNowhere;
+}
+
 void UpdateStatus(TransferEntry& e) {
     if (!e.done && !e.url.IsEmpty()) {
         const int here = e.url->GetLoadStatus(true);
         e.loaded = e.url->GetLoadedBytes();
+        // A fetch the transfer started learns its length from the reply.
+        if (e.total <= 0) e.total = e.url->GetContentLength();
         e.state = here == kLoadEmpty ? kLoadLoaded : here;
         e.done = here != kLoadLoading && here != kLoadDelivering;
         if (e.done) {
             e.end = time(nullptr);
             const int32_t length = e.url->GetContentLength();
-            const bool whole = here == kLoadLoaded && (length <= 0 || e.loaded >= length);
+            // A server's error page is not the document asked for.
+            const int http = e.url->GetHttpStatus();
+            const bool whole = here == kLoadLoaded && (length <= 0 || e.loaded >= length) &&
+                               (http == 0 || (http >= 200 && http < 300));
             e.saved = !e.cancelled && whole && WriteWhole(e);
             if (e.saved) {
                 e.loaded = std::max<int32_t>(FileSize(e.file), 0);
@@ -109,7 +127,7 @@ void UpdateStatus(TransferEntry& e) {
                     g_messageBoxes->ShowError(g_window, IDS_TRANSFER_NOT_SAVED, nullptr, e.file.c_str());
             }
             // The fetch no longer needs us.
-            if (g_handler) e.url->RemoveTargetKeepLoad(g_handler.get());
+            if (MessageHandler* handler = TransferHandler()) e.url->RemoveTargetKeepLoad(handler);
         }
     }
     e.changed = static_cast<int>(e.done) != e.previousDone || e.loaded != e.previousLoaded ||
@@ -126,7 +144,7 @@ void UpdateStatus(TransferEntry& e) {
 
 void ComposeCells(TransferEntry& e) {
     char text[64];
-    e.cells[0] = LastComponent(e.file);
+    e.cells[0] = LastPathComponent(e.file.c_str());
     int32_t total = e.total;
     if (total < e.loaded) total = 0;
     std::snprintf(text, sizeof text, "%.1f kB/s", e.speed / 1024.0);
@@ -165,7 +183,7 @@ void AddRow(int row) {
     LVITEMA item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
-    std::string name = LastComponent(g_entries[static_cast<size_t>(row)]->file);
+    std::string name = LastPathComponent(g_entries[static_cast<size_t>(row)]->file.c_str());
     item.pszText = const_cast<char*>(name.c_str());
     SendMessageA(g_list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
@@ -289,9 +307,9 @@ protected:
                 OnDestroy();
                 break;
             default:
-                if (message >= kFirstInternalMessage && message < 0xC000 && g_handler) {
-                    g_handler->Dispatch(message, static_cast<uint32_t>(wParam),
-                                        static_cast<uint32_t>(lParam));
+                if (message >= kFirstInternalMessage && message < 0xC000 && g_ownHandler) {
+                    g_ownHandler->Dispatch(message, static_cast<uint32_t>(wParam),
+                                           static_cast<uint32_t>(lParam));
                     return 0;
                 }
                 break;
@@ -307,12 +325,13 @@ private:
     // Closing the window ends what it lists: an unfinished fetch is
     // stopped (its file is not written), and every row is forgotten.
     void OnDestroy() {
+        MessageHandler* handler = TransferHandler();
         for (auto& e : g_entries) {
-            if (!e->done && g_handler && !e->url.IsEmpty()) e->url->RemoveTarget(g_handler.get());
+            if (!e->done && handler && !e->url.IsEmpty()) e->url->RemoveTarget(handler);
         }
         g_entries.clear();
         g_lastShown = nullptr;
-        g_handler.reset();
+        g_ownHandler.reset();
         g_window = nullptr;
         g_list = nullptr;
         if (g_windowList) g_windowList->CloseDownloadWindow();
@@ -362,7 +381,7 @@ bool OpenTransferWindow() {
         ShowStringMessage(GetActiveWindow(), IDS_CANNOT_CREATE_WINDOW, nullptr, MB_ICONINFORMATION);
         return false;
     }
-    g_handler = std::make_unique<MessageHandler>(g_window);
+    g_ownHandler = std::make_unique<MessageHandler>(g_window);
     auto* panel = new TransferPanel();
     g_panel = panel->CreatePanel(kPanelTemplate, g_window, PanelClient);
     if (!g_panel || !RegisterModelessDialog(g_panel)) {
@@ -388,11 +407,13 @@ bool OpenTransferWindow() {
     RECT r;
     GetClientRect(g_window, &r);
     LayoutChildPanels(g_window, WM_SIZE, SIZE_RESTORED, r.right, r.bottom, false);
+    if (g_windowList && !g_windowList->DownloadWindow()) g_windowList->OpenDownloadWindow();
     return true;
 }
 
 void AddTransfer(const UrlHandle& url, HWND loadingWindow, const std::string& fileName) {
-    if (fileName.empty() || url.IsEmpty() || !g_window || !g_handler) return;
+    MessageHandler* handler = TransferHandler();
+    if (fileName.empty() || url.IsEmpty() || !g_window || !handler) return;
     auto e = std::make_unique<TransferEntry>();
     e->url = url;
     e->start = time(nullptr);
@@ -402,7 +423,12 @@ void AddTransfer(const UrlHandle& url, HWND loadingWindow, const std::string& fi
     // The fetch reports to us from now on; the window that started it is
     // free again.
     MessageHandler* old = g_windowList ? g_windowList->GetMessageHandler(loadingWindow) : nullptr;
-    if (old) url->ReplaceTarget(old, g_handler.get());
+    if (old) {
+        url->ReplaceTarget(old, handler);
+    } else if (!Fetching(*url.Record()) && !AtHand(*url.Record())) {
+        // Nobody fetches it yet (a link saved): the transfer starts it.
+        (void)url->StartLoad(handler, UrlHandle(), false, false);
+    }
     if (g_windowList && loadingWindow) {
         g_windowList->ResetProgress(loadingWindow);
         g_windowList->SetLoadState(loadingWindow, kWindowIdle);

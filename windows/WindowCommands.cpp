@@ -1,29 +1,36 @@
 #include "windows/WindowCommands.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
+#include <commdlg.h>
 #include <cstring>
 #include <string>
 
 #include "core/AppGlobals.h"
 #include "core/CommandDispatcher.h"
 #include "core/CommandLine.h"
+#include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "core/ProgressDialog.h"
+#include "core/StringHelpers.h"
+#include "core/TextRoutines.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "documents/FrameTree.h"
 #include "documents/HtmlDocument.h"
 #include "net/UrlRecord.h"
+#include "net/UrlSchemeParts.h"
+#include "net/Winsock.h"
 #include "resources/CoreIds.h"
+#include "resources/ViewerIds.h"
 #include "resources/WindowStringIds.h"
 #include "windows/DocumentFrame.h"
 #include "windows/HomePageDialog.h"
 #include "windows/LinkHint.h"
+#include "windows/MainToolbars.h"
 #include "windows/Navigation.h"
 #include "windows/OpenUrl.h"
+#include "windows/TransferWindow.h"
 #include "windows/ViewArithmetic.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowList.h"
@@ -113,6 +120,25 @@ LRESULT CmdLinkNewWindow(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// Save Link Document As: the document the link leads to goes, byte for
+// byte, to a file the user names. It is fetched as a transfer, listed in
+// the transfer window, and the file written once the whole of it is in;
+// the window the link was in goes on showing its page.
+LRESULT CmdSaveLink(HWND window, UINT, WPARAM, LPARAM) {
+    HWND view = CommandTargetWindow(window);
+    UrlHandle link = g_windowList ? g_windowList->ContextUrl() : UrlHandle();
+    if (!view || link.IsEmpty() || !link.GetName()) return 0;
+    // A link that was redirected before is saved from where it leads.
+    UrlHandle end = link->GetRedirectTarget(true);
+    const UrlHandle& target = end.IsEmpty() ? link : end;
+    char name[MAX_PATH] = {};
+    if (!AskSaveFileForAddress(GetAncestor(view, GA_ROOT), IDS_SAVE_DOCUMENT_FILTER, target.GetName(), name))
+        return 0;
+    if (!OpenTransferWindow()) return 0;
+    AddTransfer(link, nullptr, name);
+    return 0;
+}
+
 // A new window of the program's own pages; its bottom bar stays hidden.
 HWND OpenSpecialPage(int kind, const char* address) {
     if (!g_windowList) return nullptr;
@@ -146,11 +172,12 @@ LRESULT CmdSearchWindow(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The transfer window comes to the front when it is open.
 LRESULT CmdDownloadWindow(HWND, UINT, WPARAM, LPARAM) {
-    DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(g_windowList->DownloadWindow()) : nullptr;
-    if (w && w->Frame()) {
-        ShowWindow(w->Frame(), SW_SHOWNORMAL);
-        if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->Frame()), 0);
+    HWND transfers = TransferWindow();
+    if (transfers && IsWindow(transfers)) {
+        ShowWindow(transfers, SW_SHOWNORMAL);
+        if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(transfers), 0);
     }
     return 0;
 }
@@ -204,13 +231,64 @@ HWND CommandTargetWindow(HWND window) {
     return g_windowList->GetActiveWindow();
 }
 
+// A page that answered a form (posted in this run, or restored from a
+// window set with its data) is posted again only when the user agrees;
+// false when the user declined.
+bool AgreeToPostAgain(HWND view, UrlRecord& record) {
+    HttpPart* http = record.GetHttpPart();
+    if (!http || http->method != kMethodPost || http->bodyPending || http->upload) return true;
+    if (!g_messageBoxes || g_messageBoxes->AskOkCancel(view, IDS_SEND_FORM_AGAIN, nullptr) != IDOK)
+        return false;
+    const std::string body = http->body;
+    record.SetPostData(body.c_str(), true);
+    return true;
+}
+
 int ReloadWindow(HWND view) {
     DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(view) : nullptr;
     UrlHandle url = DocumentUrl(view);
     if (!w || url.IsEmpty()) return 0;
+    if (!AgreeToPostAgain(view, *url.Record())) return 0;
     w->loadFlagA = true;
     w->reloadRequested = true;
     return OpenUrlInWindow(view, url, nullptr, true, 0) ? 1 : 0;
+}
+
+void OpenSpecialUrl() {
+    const char* special = g_preferences ? g_preferences->Get(PrefText::SpecialUrl) : nullptr;
+    if (!g_windowList || !special || !*special) return;
+    int tile = 1;
+    if (HWND view = g_windowList->ChooseWindowForUrl(0, &tile))
+        (void)OpenTypedUrl(view, special, special, true, 0);
+}
+
+void OpenHomeInReusableWindow() {
+    (void)GoHome(nullptr, true, false);
+}
+
+bool CmdHomeButton() {
+    HWND view = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    DocumentList* list = view ? g_windowList->GetDocumentList(view) : nullptr;
+    const char* home = g_preferences ? g_preferences->GetHomeUrl() : nullptr;
+    char homeHost[256] = "";
+    if (home && *home) ExtractHost(CompleteTypedUrl(home).c_str(), homeHost, sizeof homeHost);
+    if (list && *homeHost) {
+        const uint32_t homeAddress = LookUpCachedHostAddress(homeHost);
+        int index = 1;
+        for (ListNode* n = list->FirstEntry(); n; n = n->Next(), ++index) {
+            Document* d = static_cast<HistoryEntry*>(n)->document;
+            char host[256] = "";
+            if (d) ExtractHost(d->GetUrl().GetName(), host, sizeof host);
+            if (!*host) continue;
+            const bool sameAddress = homeAddress != 0 && LookUpCachedHostAddress(host) == homeAddress;
+            if (!sameAddress && !EqualsNoCase(host, homeHost)) continue;
+            (void)StopWindowLoad(view, false);
+            (void)g_windowList->GoToHistoryIndex(view, index);
+            return true;
+        }
+    }
+    OpenHomeInReusableWindow();
+    return false;
 }
 
 HWND GoHome(HWND view, bool force, bool newWindow) {
@@ -376,26 +454,18 @@ void ActivateCurrentElement(HWND view, HWND pane, bool newWindow) {
 
 void RegisterWindowCommands() {
     static const CommandBinding bindings[] = {
-        {CMD_RELOAD, CmdReloadActive},
-        {CMD_DOC_RELOAD, CmdReloadActive},
-        {CMD_RELOAD_ALL, CmdReloadAll},
-        {CMD_STOP, CmdStopActive},
-        {CMD_DOC_STOP, CmdStopActive},
-        {CMD_HOME, CmdActiveWindowHome},
-        {CMD_DOC_HOME, CmdActiveWindowHome},
-        {CMD_SET_HOME, CmdSetHome},
-        {CMD_LINK_GET, CmdLinkHere},
-        {CMD_IMGLINK_GET, CmdLinkHere},
-        {CMD_LINK_GET_NEW, CmdLinkNewWindow},
-        {CMD_IMGLINK_GET_NEW, CmdLinkNewWindow},
-        {CMD_SHOW_CACHE, CmdCachePage},
-        {CMD_SHOW_HISTORY, CmdHistoryPage},
-        {CMD_SHOW_PLUGINS, CmdPluginsPage},
-        {CMD_SHOW_DOWNLOAD, CmdDownloadWindow},
-        {CMD_NEW_SEARCH_WINDOW, CmdSearchWindow},
-        {CMD_MAXIMIZE, CmdMaximize},
-        {CMD_FULL_SCREEN, CmdFullScreen},
+        {CMD_RELOAD, CmdReloadActive},        {CMD_DOC_RELOAD, CmdReloadActive},
+        {CMD_RELOAD_ALL, CmdReloadAll},       {CMD_STOP, CmdStopActive},
+        {CMD_DOC_STOP, CmdStopActive},        {CMD_HOME, CmdActiveWindowHome},
+        {CMD_DOC_HOME, CmdActiveWindowHome},  {CMD_SET_HOME, CmdSetHome},
+        {CMD_LINK_GET, CmdLinkHere},          {CMD_IMGLINK_GET, CmdLinkHere},
+        {CMD_LINK_GET_NEW, CmdLinkNewWindow}, {CMD_IMGLINK_GET_NEW, CmdLinkNewWindow},
+        {CMD_SHOW_CACHE, CmdCachePage},       {CMD_SHOW_HISTORY, CmdHistoryPage},
+        {CMD_SHOW_PLUGINS, CmdPluginsPage},   {CMD_SHOW_DOWNLOAD, CmdDownloadWindow},
+        {CMD_SAVE_LINK_AS, CmdSaveLink},      {CMD_NEW_SEARCH_WINDOW, CmdSearchWindow},
+        {CMD_MAXIMIZE, CmdMaximize},          {CMD_FULL_SCREEN, CmdFullScreen},
         {CMD_TOGGLE_MENU, CmdToggleMenu},
     };
     RegisterCommands(bindings);
+    RegisterMainToolbarCommands();
 }

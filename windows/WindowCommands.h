@@ -20,6 +20,17 @@ int ReloadWindow(HWND view);
 // page the user is told. Answers the window that loads, or null.
 HWND GoHome(HWND view, bool force, bool newWindow);
 
+// The special page ([USER PREFS] SPECIAL URL) in a reusable window;
+// nothing when the setting is empty. The main bar's special button.
+void OpenSpecialUrl();
+// The home page in a reusable window (a new one when none is free).
+void OpenHomeInReusableWindow();
+// The bar's home button: the active window goes back to the first page of
+// its history on the home page's host (the same name, or the same cached
+// address), else the home page opens in a reusable window. True when the
+// window went back in its history.
+bool CmdHomeButton();
+
 // Searches the active document (a frame set's active frame) for the text
 // from where the last search stopped, with the find dialog's FR_DOWN,
 // FR_MATCHCASE and FR_WHOLEWORD flags. A match is selected and scrolled

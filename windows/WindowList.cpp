@@ -24,7 +24,9 @@
 #include "windows/DocumentBars.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
+#include "windows/DownloadListDocument.h"
 #include "windows/MainToolbars.h"
+#include "windows/TransferWindow.h"
 #include "windows/ViewArithmetic.h"
 
 WindowList* g_windowList = nullptr;
@@ -35,9 +37,11 @@ HMENU FrameMenu() {
     return g_frameWindow ? GetMenu(g_frameWindow) : nullptr;
 }
 
+// The main bar's buttons follow their menu items.
 void EnableItems(HMENU menu, std::initializer_list<int> ids, bool on) {
     if (!menu) return;
     for (int id : ids) EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    SyncMainToolbarButtons();
 }
 
 // The commands that act on the active window's document.
@@ -205,6 +209,10 @@ void WindowList::Remove(HWND id) {
         if (download_ == gone) {
             download_ = nullptr;
             downloadId_ = nullptr;
+            // The transfers report to this window: they end with it (the
+            // transfer window stops them while the window's handler is
+            // still there).
+            CloseTransferWindow();
         }
         for (int i = 0; i < reusableCount_; ++i) {
             if (reusable_[i] == id) reusable_[i] = nullptr;
@@ -1122,9 +1130,16 @@ int ScaleOfWindow(void* window) {
 void InstallDocumentWindowServices() {
     SetDocumentWindowServices(&g_services);
     PaintDevice::SetScaleLookup(ScaleOfWindow);
+    SetDocumentMaker(kDocDownloadList, MakeDownloadListDocument);
 }
 
 void RemoveDocumentWindowServices() {
     SetDocumentWindowServices(nullptr);
     PaintDevice::SetScaleLookup(nullptr);
+    SetDocumentMaker(kDocDownloadList, nullptr);
+}
+
+Document* MakeDownloadListDocument(PaintDevice* device, MessageHandler* handler, const UrlHandle& url,
+                                   int32_t width, int32_t height, int32_t frameId) {
+    return new (std::nothrow) DownloadListDocument(device, handler, url, width, height, frameId);
 }

@@ -232,7 +232,13 @@ int SaveWindowSetFile(const char* name, bool uiSettings) {
     if (g_preferences) {
         if (name && *name) g_preferences->Set(PrefText::WindowsStorageFile, name);
         HWND frame = g_mdiClient ? GetParent(g_mdiClient) : nullptr;
-        if (uiSettings && frame) g_preferences->Set(PrefInt::ShowMenu, GetMenu(frame) ? 1 : 0);
+        if (uiSettings && frame) {
+            // What the menu chose for this run becomes the setting.
+            g_preferences->Set(PrefInt::ShowMenu, GetMenu(frame) ? 1 : 0);
+            for (PrefInt bar : {PrefInt::StatusLine, PrefInt::ToolbarType, PrefInt::ButtonType,
+                                PrefInt::ButtonBorder, PrefInt::ButtonColor})
+                g_preferences->Set(bar, g_preferences->Get(bar));
+        }
     }
     return 1;
 }

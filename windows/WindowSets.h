@@ -9,7 +9,8 @@
 // "WINDOWS STORAGE FILE" is used (none set: nothing is written, 0); a name
 // given becomes that setting once its file is written. The file is replaced
 // only once the new one is whole. With uiSettings the menu's presence is
-// kept as "SHOW MENU". 1 when written.
+// kept as "SHOW MENU", and the status-line placement and the bar style with
+// its button settings as they are in this run. 1 when written.
 int SaveWindowSetFile(const char* name, bool uiSettings);
 
 // Makes the windows of the file (at most 20) and fills each from its

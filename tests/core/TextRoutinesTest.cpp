@@ -1,4 +1,5 @@
-// Trimming, the tokenizer, URL extensions, the user agent and measures.
+// Trimming, the tokenizer, URL extensions, the user agent, measures, and
+// the path, field, list and host utilities.
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -64,6 +65,95 @@ TEST(TextRoutines, UrlFileExtension) {
     for (const Case& c : cases) {
         const char* got = UrlFileExtension(c.url);
         EXPECT_EQ(got ? std::string(got) : "(null)", c.expected ? c.expected : "(null)") << c.url;
+    }
+}
+
+TEST(TextRoutines, PathComponentsAndExtensions) {
+    struct Case {
+        const char* text;
+        const char* last;       // LastPathComponent
+        const char* extension;  // FileExtension of the same text
+    };
+    const Case cases[] = {
+        {"C:\\dir\\x.htm", "x.htm", "htm"},
+        {"http://host/a/b.tar.gz", "b.tar.gz", "gz"},
+        {"drive:name", "name", nullptr},
+        {"plain", "plain", nullptr},
+        {"dir/", "", nullptr},
+        {".profile", ".profile", nullptr},  // the only dot comes first
+        {"a..htm", "a..htm", nullptr},      // two dots in a row
+        {"trailing.", "trailing.", nullptr},
+        {"x.htm", "x.htm", "htm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(LastPathComponent(c.text), c.last) << c.text;
+        const char* got = FileExtension(c.text);
+        EXPECT_EQ(got ? std::string(got) : "(none)", c.extension ? c.extension : "(none)") << c.text;
+    }
+    EXPECT_EQ(LastPathComponent(nullptr), nullptr);
+    EXPECT_EQ(FileExtension(nullptr), nullptr);
+}
+
+TEST(TextRoutines, SplitFieldsCutsTrimsAndStopsAtTheMaximum) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        const char* delimiters;
+        const char* trim;
+        int maximum;
+        List fields;
+    };
+    const Case cases[] = {
+        {"  a , b ,c  ", ",", " ", 8, {"a", "b", "c"}},
+        {"a,,b", ",", " ", 8, {"a", "", "b"}},
+        {"x=1;y=2", "=;", "", 8, {"x", "1", "y", "2"}},
+        // The last field keeps the rest: nothing of the text is lost.
+        {"one two three four", " ", " ", 2, {"one", "two three four"}},
+        {"\t\t", ",", "\t", 4, {}},
+        {"", ",", " ", 4, {}},
+        {"only", ",", " ", 1, {"only"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::vector<char*> out(static_cast<size_t>(c.maximum) + 1, nullptr);
+        const int n = SplitFields(&text[0], c.delimiters, c.trim, out.data(), c.maximum);
+        List got(out.begin(), out.begin() + n);
+        EXPECT_EQ(got, c.fields) << c.text;
+        EXPECT_EQ(out[static_cast<size_t>(c.maximum)], nullptr) << "written past the maximum: " << c.text;
+    }
+    char text[] = "a,b";
+    EXPECT_EQ(SplitFields(text, ",", " ", nullptr, 4), 0);
+    EXPECT_EQ(SplitFields(nullptr, ",", " ", nullptr, 4), 0);
+}
+
+TEST(TextRoutines, NulSeparatedListsAndHosts) {
+    const char list[] = "first\0second\0third\0";
+    const char* strings[4] = {};
+    EXPECT_EQ(ListNulSeparated(list, strings, 4), 3);
+    EXPECT_STREQ(strings[0], "first");
+    EXPECT_STREQ(strings[2], "third");
+    EXPECT_EQ(strings[3], nullptr);
+    EXPECT_EQ(ListNulSeparated(list, strings, 2), 2);
+    EXPECT_EQ(ListNulSeparated("\0", strings, 4), 0);
+    EXPECT_EQ(ListNulSeparated(nullptr, strings, 4), 0);
+
+    struct Case {
+        const char* url;
+        size_t size;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"http://www.example.com/dir/page.html", 64, "www.example.com"},
+        {"http://user:pw@host:8080/x", 64, "user:pw@host:8080"},
+        {"ftp://files.example.org", 64, "files.example.org"},
+        {"http://www.example.com/", 8, "www.exa"},  // cut to size - 1
+        {"mailto:someone@example.com", 64, ""},
+        {"www.example.com/page", 64, ""},
+    };
+    for (const Case& c : cases) {
+        char out[64] = "junk";
+        ExtractHost(c.url, out, c.size);
+        EXPECT_STREQ(out, c.host) << c.url;
     }
 }
 

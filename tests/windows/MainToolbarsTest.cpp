@@ -16,6 +16,7 @@
 #include "core/AppGlobals.h"
 #include "core/BarDrawing.h"
 #include "net/UrlRecord.h"
+#include "net/UrlRegistry.h"
 #include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
 #include "resources/ToolbarIds.h"
@@ -24,6 +25,7 @@
 #include "tests/app/TestFrame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
+#include "windows/BrowsingCommands.h"
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
 #include "windows/TransferWindow.h"
@@ -137,7 +139,9 @@ TEST_P(MainBars, EachTypeAndPlacementShowsItsButtonsAndFields) {
     const int topHeight = top && IsWindowVisible(top) ? RectIn(top, frame_).bottom : 0;
     EXPECT_EQ(client.top, topHeight);
     EXPECT_EQ(client.bottom, bottom ? RectIn(bottom, frame_).top : frame.bottom);
-    if (c.type != 0 || c.status == 1) EXPECT_GT(topHeight, 10);
+    if (c.type != 0 || c.status == 1) {
+        EXPECT_GT(topHeight, 10);
+    }
     if (c.status == 1 && c.type != 0) {
         // The status field shares the buttons' row when 200 pixels are
         // left there beside the clock, else it takes a row of its own.
@@ -188,7 +192,8 @@ TEST_F(BarPictures, EveryBarsButtonsShowTheirPictures) {
     HWND home = GetDlgItem(top, IDC_TOP_HOME);
     EXPECT_GT(PixelsOf(home, kRoofRed), 10) << "the roof";
     EXPECT_GT(PixelsOf(home, kWallYellow), 10) << "the wall";
-    EXPECT_GT(PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen), 20) << "the arrow";
+    // Without a window there is no page to go back to: the arrow is greyed.
+    EXPECT_EQ(PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen), 0);
     EXPECT_EQ(PixelsOf(GetDlgItem(top, IDC_TOP_TILE), kArrowGreen), 0);
     EXPECT_GT(DarkPixels(home), 20) << "the label under the picture";
     // The document window's bar: its buttons are pictures, not words cut off.
@@ -204,6 +209,11 @@ TEST_F(BarPictures, EveryBarsButtonsShowTheirPictures) {
     ASSERT_TRUE(IsWindowVisible(stop));
     EXPECT_GT(PixelsOf(stop, kRoofRed), 20) << "the stop sign";
     EXPECT_GT(PixelsOf(GetDlgItem(bar, IDC_BAR_IMAGES), kSky), 20) << "the picture of images";
+    ServePage("second.html", "<html><body>Another page</body></html>");
+    ASSERT_TRUE(OpenTypedUrl(view, Url("/second.html").c_str(), nullptr, true, 0));
+    ASSERT_TRUE(WaitFor(view, Url("/second.html")));
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_GT(PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen), 20) << "the arrow";
     CheckWindowScreenshot(frame_, "bar-pictures");
 }
 
@@ -268,6 +278,126 @@ TEST_P(StatusLine, HoveringALinkShowsItsAddressInTheStatusLine) {
 
 INSTANTIATE_TEST_SUITE_P(TopAndBottom, StatusLine, ::testing::Values(1, 2));
 
+// The View menu's bar items change the bars for this run, the checks
+// follow, and the ini file keeps what it had.
+class BarMenu : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        RegisterBrowsingCommands();
+    }
+    std::string MoreIni() const override { return "TOOLBAR TYPE=2\r\nSTATUS LINE=0\r\n"; }
+    void Command(int id) {
+        SendMessageA(frame_, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PumpFor(std::chrono::milliseconds(300));
+    }
+    bool Checked(int id) const {
+        return (GetMenuState(GetMenu(frame_), static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+    int IniValue(const char* key) const {
+        return static_cast<int>(GetPrivateProfileIntA("USER PREFS", key, -1, ini_.c_str()));
+    }
+};
+
+TEST_F(BarMenu, TheMenuRebuildsTheBarsForThisRunAndMovesItsChecks) {
+    PumpFor(std::chrono::milliseconds(300));
+    ASSERT_NE(GetMenu(frame_), nullptr);
+    EXPECT_EQ(ShownControls(MainTopToolbar()), kButtonsOfType.at(2));
+    EXPECT_TRUE(Checked(CMD_BUTTON_BAR_FULL));
+    EXPECT_TRUE(Checked(CMD_STATUS_OFF));
+
+    Command(CMD_BUTTON_BAR_SIMPLE);
+    Command(CMD_STATUS_BOTTOM);
+    EXPECT_EQ(ShownControls(MainTopToolbar()), kButtonsOfType.at(1));
+    ASSERT_NE(MainStatusBar(), nullptr);
+    EXPECT_EQ(ShownControls(MainStatusBar()), (std::vector<int>{IDC_STATUS_FIELD, IDC_CLOCK_FIELD}));
+    for (int id : {CMD_BUTTON_BAR_SIMPLE, CMD_STATUS_BOTTOM}) EXPECT_TRUE(Checked(id)) << id;
+    for (int id : {CMD_BUTTON_BAR_OFF, CMD_BUTTON_BAR_FULL, CMD_STATUS_TOP, CMD_STATUS_OFF})
+        EXPECT_FALSE(Checked(id)) << id;
+    // The documents' area lies between the new bars.
+    RECT frame;
+    GetClientRect(frame_, &frame);
+    EXPECT_EQ(RectIn(g_mdiClient, frame_).top, RectIn(MainTopToolbar(), frame_).bottom);
+    EXPECT_EQ(RectIn(g_mdiClient, frame_).bottom, RectIn(MainStatusBar(), frame_).top);
+    CheckWindowScreenshot(frame_, "bar-menu-simple-bottom");
+
+    Command(CMD_STATUS_TOP);
+    EXPECT_EQ(MainStatusBar(), nullptr);
+    std::vector<int> withStatus = kButtonsOfType.at(1);
+    withStatus.push_back(IDC_STATUS_FIELD);
+    withStatus.push_back(IDC_CLOCK_FIELD);
+    EXPECT_EQ(ShownControls(MainTopToolbar()), withStatus);
+
+    Command(CMD_BUTTON_BAR_OFF);
+    Command(CMD_STATUS_OFF);
+    EXPECT_TRUE(ShownControls(MainTopToolbar()).empty());
+    EXPECT_EQ(RectIn(g_mdiClient, frame_).top, 0) << "no bar takes room";
+    EXPECT_EQ(RectIn(g_mdiClient, frame_).bottom, frame.bottom);
+    CheckWindowScreenshot(frame_, "bar-menu-off");
+    // For this run only.
+    EXPECT_EQ(IniValue("TOOLBAR TYPE"), 2);
+    EXPECT_EQ(IniValue("STATUS LINE"), 0);
+}
+
+// The bar's buttons are greyed while their commands cannot be used, and
+// drawn so.
+TEST_F(BarMenu, ButtonsAreGreyedWhileTheirCommandsAre) {
+    ServePage("first.html", "<html><body>First</body></html>");
+    ServePage("second.html", "<html><body>Second</body></html>");
+    PumpFor(std::chrono::milliseconds(300));
+    HWND top = MainTopToolbar();
+    ASSERT_NE(top, nullptr);
+    auto usable = [&](int id) { return IsWindowEnabled(GetDlgItem(top, id)) != FALSE; };
+    // No window: nothing to go back to, reload or save.
+    for (int id : {IDC_TOP_PREVIOUS, IDC_TOP_NEXT, IDC_TOP_RELOAD, IDC_TOP_SAVE})
+        EXPECT_FALSE(usable(id)) << id;
+    EXPECT_TRUE(usable(IDC_TOP_OPEN_URL));
+    const int greyedPrevious = PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen);
+
+    HWND view = Showing("/first.html");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(usable(IDC_TOP_RELOAD));
+    EXPECT_TRUE(usable(IDC_TOP_SAVE));
+    EXPECT_FALSE(usable(IDC_TOP_PREVIOUS)) << "the first page";
+    EXPECT_FALSE(usable(IDC_TOP_NEXT));
+    ASSERT_TRUE(OpenTypedUrl(view, Url("/second.html").c_str(), nullptr, true, 0));
+    ASSERT_TRUE(WaitFor(view, Url("/second.html")));
+    EXPECT_TRUE(usable(IDC_TOP_PREVIOUS));
+    EXPECT_FALSE(usable(IDC_TOP_NEXT));
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(greyedPrevious, 0) << "a greyed arrow is embossed, not green";
+    EXPECT_GT(PixelsOf(GetDlgItem(top, IDC_TOP_PREVIOUS), kArrowGreen), 20) << "usable again: green";
+    // A bar made again takes the state as it is.
+    Command(CMD_BUTTON_BAR_SIMPLE);
+    top = MainTopToolbar();
+    EXPECT_TRUE(usable(IDC_TOP_PREVIOUS));
+    EXPECT_FALSE(usable(IDC_TOP_NEXT));
+    CheckWindowScreenshot(frame_, "bar-buttons-greyed");
+    // The button goes back as the menu item does.
+    SendMessageA(top, WM_COMMAND, MAKEWPARAM(IDC_TOP_PREVIOUS, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor(view, Url("/first.html")));
+    EXPECT_FALSE(usable(IDC_TOP_PREVIOUS));
+    EXPECT_TRUE(usable(IDC_TOP_NEXT));
+}
+
+// The special button opens SPECIAL URL in a window that is free.
+class SpecialButton : public FrameTest {
+protected:
+    std::string MoreIni() const override { return "SPECIAL URL=" + Url("/special.html") + "\r\n"; }
+};
+
+TEST_F(SpecialButton, OpensTheSpecialPageInAFreeWindow) {
+    ServePage("special.html", "<html><head><title>Special</title></head><body>Special</body></html>");
+    ServePage("busy.html", "<html><body>Busy</body></html>");
+    HWND view = Showing("/busy.html");
+    ASSERT_NE(view, nullptr);
+    HWND top = MainTopToolbar();
+    ASSERT_NE(top, nullptr);
+    SendMessageA(top, WM_COMMAND, MAKEWPARAM(IDC_TOP_SPARE, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor(view, Url("/special.html"))) << "the idle window is reused";
+    EXPECT_EQ(g_windowList->Count(), 1);
+}
+
 // --- the transfer window ------------------------------------------------------------
 
 // 30 MB that nginx sends at 4 MB a second.
@@ -283,6 +413,10 @@ std::string BigFile() {
 
 class Transfers : public FrameTest {
 protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        RegisterBrowsingCommands();
+    }
     // A window fetching the file, some of it in already; null when that
     // did not come.
     HWND Fetching(const std::string& name) {
@@ -345,6 +479,73 @@ TEST_F(Transfers, SaveAsDuringADownloadListsOneRowThatEndsDoneWithTheServedBytes
     EXPECT_FALSE(Exists(path + ".part"));
     CheckWindowScreenshot(frame_, "transfer-done");
     EXPECT_TRUE(g_boxTexts.empty());
+}
+
+TEST_F(Transfers, SaveLinkAsWritesTheLinkedDocumentByteForByte) {
+    const std::string www = ServedFolder();
+    CreateDirectoryA(www.c_str(), nullptr);
+    CreateDirectoryA((www + "\\slow").c_str(), nullptr);
+    served_ = BigFile().substr(0, 6 * 1024 * 1024);
+    WriteWholeFile(www + "\\slow\\linked.bin", served_);
+    ServePage("links.html",
+              "<html><body><p><a href=\"slow/linked.bin\">The file to save</a></p>"
+              "<p>Some text beside it.</p></body></html>");
+    HWND view = Showing("/links.html");
+    ASSERT_NE(view, nullptr);
+    const POINT on = LinkPoint(view, CurrentDocument(view));
+    ASSERT_GE(on.x, 0);
+    const std::string path = dir_.File("linked.bin");
+    std::string proposed;
+    {
+        DialogDriver driver(
+            "Save As", [&](HWND d) { proposed = TypeFileName(d, path); }, IDOK);
+        // Down to "Save Link Document As..." past the separator.
+        const MenuSeen seen = Menu(view, on, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        EXPECT_EQ(seen.firstId, static_cast<UINT>(CMD_LINK_GET));
+        EXPECT_TRUE(PumpUntil([] { return TransferCount() == 1; }));
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_EQ(proposed, "linked.bin") << "the link's own name is proposed";
+    ASSERT_EQ(TransferCount(), 1);
+    EXPECT_EQ(TransferCell(0, 0), "linked.bin");
+    // The window goes on showing its page, free for other work.
+    EXPECT_EQ(Shown(view), Url("/links.html"));
+    EXPECT_TRUE(Idle(view));
+    EXPECT_FALSE(Exists(path)) << "no file before the whole of it is in";
+    ASSERT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Done"; }, std::chrono::seconds(40)));
+    EXPECT_TRUE(ReadWholeFile(path) == served_) << "the saved file is the served bytes";
+    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_EQ(Shown(view), Url("/links.html"));
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
+TEST_F(Transfers, SaveLinkAsOfAMissingDocumentWritesNothingAndSaysSo) {
+    ServePage("dead.html", "<html><body><p><a href=\"gone.bin\">A dead link</a></p></body></html>");
+    HWND view = Showing("/dead.html");
+    ASSERT_NE(view, nullptr);
+    UrlHandle link = UrlRegistry::Instance()->FindWithFragment(Url("/gone.bin").c_str());
+    ASSERT_FALSE(link.IsEmpty());
+    g_windowList->SetContextUrl(link);
+    const std::string path = dir_.File("gone.bin");
+    {
+        DialogDriver driver(
+            "Save As", [&](HWND d) { (void)TypeFileName(d, path); }, IDOK);
+        SendMessageA(frame_, WM_COMMAND, CMD_SAVE_LINK_AS, 0);
+        EXPECT_TRUE(driver.Found());
+    }
+    ASSERT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Failed"; }, std::chrono::seconds(15)));
+    EXPECT_FALSE(Exists(path)) << "the server's error page is not the document";
+    EXPECT_FALSE(Exists(path + ".part"));
+    EXPECT_FALSE(g_boxTexts.empty()) << "the user is told";
+    // A cancelled dialog saves nothing and lists nothing more.
+    {
+        DialogDriver driver(
+            "Save As", [](HWND) {}, IDCANCEL);
+        SendMessageA(frame_, WM_COMMAND, CMD_SAVE_LINK_AS, 0);
+        EXPECT_TRUE(driver.Found());
+    }
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(TransferCount(), 1);
 }
 
 TEST_F(Transfers, SaveInTheUnknownTypeQuestionMakesATransferToo) {

@@ -19,6 +19,7 @@
 #include "tests/support/WindowTools.h"
 #include "windows/HistoryList.h"
 #include "windows/OpenUrl.h"
+#include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSetFile.h"
 #include "windows/WindowSets.h"
@@ -200,6 +201,76 @@ TEST_F(WindowSets, AFileThatIsNoWholeSetOpensNothingAndSaysSo) {
         EXPECT_EQ(g_windowList->Count(), 0) << c.name;
         EXPECT_TRUE(SawCorruptBox()) << c.name;
     }
+}
+
+// A form's answer restored from a set is not posted by being shown; a
+// reload asks first and posts the kept data again only on OK.
+TEST_F(WindowSets, ARestoredFormAnswerIsPostedAgainOnlyWhenTheUserAgreesToReload) {
+    std::vector<WindowSetRecord> one(1);
+    one[0].width = 400;
+    one[0].height = 300;
+    one[0].historyPosition = 1;
+    one[0].history.resize(1);
+    one[0].history[0].url = Url("/posted.html");
+    one[0].history[0].posted = true;
+    one[0].history[0].postData = "q=kept+data";
+    one[0].history[0].kind = 6;
+    const std::string path = dir_.File("posted.win");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteWindowSet(f, one));
+    fclose(f);
+    auto posts = [] {
+        const std::string log = ServerFileFromEnv("NGINX", "posted.log");
+        int n = 0;
+        for (size_t at = log.find("q=kept+data"); at != std::string::npos;
+             at = log.find("q=kept+data", at + 1))
+            ++n;
+        return n;
+    };
+    RestoreWindowSetFile(path.c_str(), false);
+    ASSERT_EQ(g_windowList->Count(), 1);
+    HWND view = g_windowList->NextWindowId(true);
+    PumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(posts(), 0) << "shown, not posted";
+    {
+        DialogPresser no("Zintu", IDCANCEL);
+        g_windowList->RequestReload(view);
+        EXPECT_EQ(ReloadWindow(view), 0);
+        EXPECT_EQ(no.Presses(), 1);
+        EXPECT_NE(no.SeenText().find("Send the form's data to the server again?"), std::string::npos)
+            << no.SeenText();
+    }
+    PumpFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(posts(), 0) << "declined";
+    {
+        DialogPresser yes("Zintu", IDOK);
+        g_windowList->RequestReload(view);
+        EXPECT_EQ(ReloadWindow(view), 1);
+        EXPECT_EQ(yes.Presses(), 1);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return posts() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor(view, Url("/posted.html")));
+    PumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(posts(), 1) << "posted once";
+}
+
+// Saving with the settings of the user interface keeps the bars as this
+// run has them; a plain save leaves the settings alone.
+TEST_F(WindowSets, SavingWithTheInterfaceSettingsKeepsTheBarsOfThisRun) {
+    auto ini = [&](const char* key) {
+        return static_cast<int>(GetPrivateProfileIntA("USER PREFS", key, -1, ini_.c_str()));
+    };
+    g_preferences->SetForThisRun(PrefInt::StatusLine, 2);
+    g_preferences->SetForThisRun(PrefInt::ToolbarType, 1);
+    ASSERT_EQ(SaveWindowSetFile(dir_.File("plain.win").c_str(), false), 1);
+    EXPECT_EQ(ini("STATUS LINE"), -1);
+    EXPECT_EQ(ini("TOOLBAR TYPE"), -1);
+    ASSERT_EQ(SaveWindowSetFile(dir_.File("ui.win").c_str(), true), 1);
+    EXPECT_EQ(ini("STATUS LINE"), 2);
+    EXPECT_EQ(ini("TOOLBAR TYPE"), 1);
+    EXPECT_EQ(ini("SHOW MENU"), GetMenu(frame_) ? 1 : 0);
+    EXPECT_EQ(ini("BUTTON TYPE"), g_preferences->Get(PrefInt::ButtonType));
 }
 
 // The global history keeps the last visit of each page, at most the
