@@ -35,9 +35,9 @@ std::string CountsPanelText(int done, int found) {
     return Format("%d:%d", done, found);
 }
 
-std::string SpeedPanelText(int32_t bytesLoaded, int64_t seconds) {
-    if (bytesLoaded < 0 || seconds < 1) return std::string();
-    const int64_t speed = bytesLoaded / seconds;
+std::string SpeedPanelText(int32_t bytesLoaded, int64_t milliseconds) {
+    if (bytesLoaded < 0 || milliseconds < 1000) return std::string();
+    const int64_t speed = int64_t{bytesLoaded} * 1000 / milliseconds;
     if (speed < 1024) return Format("%ld B/s", static_cast<long>(speed));
     return Format("%5.1f kB/s", static_cast<double>(speed) / 1024.0);
 }

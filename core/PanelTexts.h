@@ -14,8 +14,9 @@ std::string ProgressPanelText(int32_t bytesLoaded, int32_t contentLength);
 std::string CountsPanelText(int done, int found);
 // The speed panel: bytes per second since the load started, "%ld B/s" below
 // 1024, else "%5.1f kB/s"; nothing before the first bytes or within the
-// first second.
-std::string SpeedPanelText(int32_t bytesLoaded, int64_t seconds);
+// first second. The time is taken in milliseconds: whole seconds would
+// read a load of 1.9 seconds as one and its speed nearly twice as high.
+std::string SpeedPanelText(int32_t bytesLoaded, int64_t milliseconds);
 // The time panel: minutes and seconds, each of two digits at least
 // ("01:05" for 65 seconds).
 std::string TimePanelText(int64_t seconds);

@@ -68,7 +68,7 @@ void DrawStatistics(const DRAWITEMSTRUCT* item, const BarFigures& f) {
             panel.iconId = kImagesPicture;
             break;
         case IDC_BAR_SPEED:
-            panel.text = SpeedPanelText(f.bytesLoaded, f.secondsLoading);
+            panel.text = SpeedPanelText(f.bytesLoaded, f.millisecondsLoading);
             break;
         case IDC_BAR_TIME:
             panel.text = f.secondsLoading >= 0 ? TimePanelText(f.secondsLoading) : std::string();

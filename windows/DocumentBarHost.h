@@ -11,6 +11,7 @@ struct BarFigures {
     int32_t bytesLoaded = -1;     // -1 before loading starts
     int32_t contentLength = -1;   // -1 or 0 when unknown
     int64_t secondsLoading = -1;  // since the load started; -1 when none runs
+    int64_t millisecondsLoading = -1;  // the same, finer, for the speed
     int activityStep = -1;        // 0-9, the block that shows incoming data
     int imagesDone = 0, imagesFound = 0;
     int securityLevel = 0;

@@ -185,6 +185,7 @@ void DocumentWindow::StartProgress(bool reset) {
     if (reset) ResetProgress();
     securityLevel_ = 10;
     loadStartTime = CoarseClockNow();
+    loadStartTicks = GetTickCount();
     if (bottomBar_ && !BarControlVisible(kBarBytesLoaded)) {
         for (int id : {kBarAddressCombo, kBarScale}) ShowBarControl(id, false);
         for (int id : {kBarBytesLoaded, kBarImages, kBarBytesReceived, kBarAnimationA, kBarAnimationB})
@@ -540,6 +541,8 @@ BarFigures DocumentWindow::Figures() const {
         f.bytesLoaded = bytesLoaded;
         f.contentLength = bytesTotal;
         f.secondsLoading = static_cast<int64_t>(CoarseClockNow() - loadStartTime);
+        // The coarse clock moves once a second, late by up to a second.
+        f.millisecondsLoading = static_cast<int64_t>(GetTickCount() - loadStartTicks);
         f.activityStep = animation_[1] % 10;
     }
     f.imagesDone = imagesDone;

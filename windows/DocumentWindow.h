@@ -167,6 +167,7 @@ public:
     std::string loginUserName, proxyUserName, homeUrl;
     int32_t bytesLoaded = -1, bytesTotal = -1;
     uint32_t loadStartTime = 0;
+    DWORD loadStartTicks = 0;  // the system's milliseconds at the load's start
     int32_t showAllGroups = 0, showAllMessages = 0, showThreads = 0, newsSort = 0;
     int links[4] = {};  // window numbers; 0 none
     int scriptOpener = 0;  // the number of the window whose script opened this one

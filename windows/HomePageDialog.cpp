@@ -73,8 +73,11 @@ private:
         return text;
     }
 
+    // The window is found by this dialog: one closed meanwhile keeps
+    // nothing.
     void Keep() {
-        if (Window() && g_windowList) g_windowList->SetWindowHomeUrl(view_, Field(IDC_HOME_WINDOW).c_str());
+        if (HWND view = g_windowList ? g_windowList->WindowIdForChildB(Handle()) : nullptr)
+            g_windowList->SetWindowHomeUrl(view, Field(IDC_HOME_WINDOW).c_str());
         if (g_preferences) (void)g_preferences->Set(PrefText::HomeUrl, Field(IDC_HOME_GLOBAL).c_str());
     }
 

@@ -143,13 +143,35 @@ DocumentWindow* WindowList::FindByFrame(HWND frame) const {
     return nullptr;
 }
 
-DocumentWindow* WindowList::FindByToolbarDialog(HWND dialog) const {
+DocumentWindow* WindowList::FindByAttached(HWND DocumentWindow::*field, HWND dialog) const {
     if (!dialog) return nullptr;
     for (ListNode* n = windows_.First(); n; n = n->Next()) {
         auto* w = static_cast<DocumentWindow*>(n);
-        if (w->toolbarDialog == dialog) return w;
+        if (w->*field == dialog) return w;
     }
     return nullptr;
+}
+
+DocumentWindow* WindowList::FindByToolbarDialog(HWND dialog) const {
+    return FindByAttached(&DocumentWindow::toolbarDialog, dialog);
+}
+
+DocumentWindow* WindowList::FindByDialog2(HWND dialog) const {
+    return FindByAttached(&DocumentWindow::dialog2, dialog);
+}
+
+DocumentWindow* WindowList::FindByDialog3(HWND dialog) const {
+    return FindByAttached(&DocumentWindow::dialog3, dialog);
+}
+
+HWND WindowList::WindowIdForChildA(HWND dialog) const {
+    DocumentWindow* w = FindByDialog2(dialog);
+    return w ? w->ViewWindow() : nullptr;
+}
+
+HWND WindowList::WindowIdForChildB(HWND dialog) const {
+    DocumentWindow* w = FindByDialog3(dialog);
+    return w ? w->ViewWindow() : nullptr;
 }
 
 HWND WindowList::ViewForFrame(HWND frame) const {

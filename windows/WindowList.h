@@ -58,6 +58,12 @@ public:
     DocumentWindow* FindByNumber(int number) const;
     DocumentWindow* FindByFrame(HWND frame) const;
     DocumentWindow* FindByToolbarDialog(HWND dialog) const;
+    // The window a dialog of its own belongs to (dialog 2, dialog 3: the
+    // home-page dialog), and its id (0 when none has it).
+    DocumentWindow* FindByDialog2(HWND dialog) const;
+    DocumentWindow* FindByDialog3(HWND dialog) const;
+    HWND WindowIdForChildA(HWND dialog) const;
+    HWND WindowIdForChildB(HWND dialog) const;
     HWND ViewForFrame(HWND frame) const;
     HWND IdForNumber(int number) const;
     bool IsDocumentWindow(HWND id) const { return FindWindowById(id) != nullptr; }
@@ -220,6 +226,7 @@ public:
     bool GetSizePending(HWND id) const;
 
 private:
+    DocumentWindow* FindByAttached(HWND DocumentWindow::*field, HWND dialog) const;
     bool ShowInFrame(DocumentWindow& w, const UrlHandle& url);
     DocumentWindow* Cached(HWND id) const;
     void TileAfterOpening(int* tileFlag);

@@ -512,10 +512,20 @@ TEST_F(Transfers, SaveLinkAsWritesTheLinkedDocumentByteForByte) {
     EXPECT_EQ(Shown(view), Url("/links.html"));
     EXPECT_TRUE(Idle(view));
     EXPECT_FALSE(Exists(path)) << "no file before the whole of it is in";
+    // The fetch reports to the hidden download window, which shows the
+    // download list.
+    HWND download = g_windowList->DownloadWindow();
+    ASSERT_NE(download, nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetParent(download)));
+    ASSERT_NE(CurrentDocument(download), nullptr);
+    EXPECT_EQ(CurrentDocument(download)->GetKind(), kDocDownloadList);
     ASSERT_TRUE(PumpUntil([] { return TransferCell(0, 2) == "Done"; }, std::chrono::seconds(40)));
     EXPECT_TRUE(ReadWholeFile(path) == served_) << "the saved file is the served bytes";
     EXPECT_FALSE(Exists(path + ".part"));
     EXPECT_EQ(Shown(view), Url("/links.html"));
+    // Closing the transfer window closes the download window too.
+    CloseTransferWindow();
+    EXPECT_TRUE(PumpUntil([] { return g_windowList->DownloadWindow() == nullptr; }));
     EXPECT_TRUE(g_boxTexts.empty());
 }
 
