@@ -34,6 +34,13 @@ ListLink& ListNode::InsertBefore(ListLink& link) {
     return link;
 }
 
+void ListNode::DeleteFollowing() {
+    while (ListNode* node = Next()) {
+        node->Remove();
+        delete node;
+    }
+}
+
 unsigned NodeList::Count() const {
     unsigned count = 0;
     for (ListNode* node = First(); node; node = node->Next()) ++count;

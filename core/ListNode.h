@@ -61,6 +61,9 @@ public:
     // Links the node directly before the link (before a list head: last);
     // answers the link.
     ListLink& InsertBefore(ListLink& link);
+    // Unlinks and deletes every node after this one in its list (a history's
+    // forward part).
+    void DeleteFollowing();
 
 private:
     void LinkBetween(ListLink& before, ListLink& after);

@@ -395,7 +395,7 @@ void CreateFrameDocument(FrameNode& node, MessageHandler* handler, int32_t histo
     if (document->GetKind() == kDocHtml) static_cast<HtmlDocument*>(document)->SetContainerFrame(&node);
 
     // The frame's forward history goes; so does an entry outside the history.
-    while (node.current && node.current->Next()) delete node.current->Next();
+    if (node.current) node.current->DeleteFollowing();
     if (node.current && node.current->historyIndex == -1) {
         HistoryEntry* gone = node.current;
         node.current = static_cast<HistoryEntry*>(gone->Prev());

@@ -763,6 +763,9 @@ int HtmlPageDocument::ReleaseData() {
     images_->ReleasePreviousImages();
     if (active_ && !content_.IsEmpty()) content_.GetPage()->UnlockAll();
     DetachScripts();
+    // Pointers into the element tree go with it.
+    fragmentElement_ = nullptr;
+    focusLink_ = nullptr;
     content_ = DocumentContentHandle();
     ResetLoadCounts();
     return 1;
@@ -1207,7 +1210,6 @@ bool HtmlPageDocument::TryFragmentJump() {
     if (!content_->IsElementClosed(fragmentElement_) && format_.state != kFormatDone) return false;
     if (ScrollToElement(fragmentElement_)) {
         jumpDone_ = true;
-        if (currentFragment_) currentFragment_->element = fragmentElement_;
         return true;
     }
     return false;
@@ -1225,7 +1227,7 @@ void HtmlPageDocument::JumpToFragment(const char* name) {
         MoveInHistory(next);
         return;
     }
-    while (currentFragment_ && currentFragment_->Next()) delete currentFragment_->Next();
+    if (currentFragment_) currentFragment_->DeleteFollowing();
     auto* node = new FragmentNode;
     node->name = wanted;
     node->AppendTo(fragments_);
@@ -1236,14 +1238,13 @@ void HtmlPageDocument::MoveInHistory(FragmentNode* node) {
     currentFragment_ = node;
     fragmentName_ = node->name;
     fragmentElement_ = nullptr;
-    if (!node->element && !node->name.empty() && !content_.IsEmpty())
-        node->element = content_->FindElementByName(node->name.c_str());
+    if (!node->name.empty() && !content_.IsEmpty())
+        fragmentElement_ = content_->FindElementByName(node->name.c_str());
     int32_t before = scrollY_;
-    if (!node->element || !ScrollToElement(node->element)) {
+    if (!fragmentElement_ || !ScrollToElement(fragmentElement_)) {
         scrollY_ = node->position;
         if (scrollY_ != before) WindowServices().ScrollViewVertically(DeviceWindow(), scrollY_ - before);
     }
-    fragmentElement_ = node->element;
     jumpDone_ = true;
     if (scrollY_ != before && DeviceWindow()) InvalidateRect(DeviceWindow(), nullptr, TRUE);
 }

@@ -196,9 +196,11 @@ public:
     int32_t SavedPosition() const { return scrollY_; }
 
 private:
+    // A place visited inside the page: its name and where the page stood.
+    // No element is kept: the tree goes when the content is released or
+    // loaded again, and the name finds the element of the tree of the day.
     struct FragmentNode : ListNode {
         std::string name;
-        HtmlElement* element = nullptr;
         int32_t position = 0;
     };
     // A selection end: the fragment and the character offset in it.

@@ -130,6 +130,21 @@ TEST(NodeListTest, ClearCopesWithDestructorsThatDeleteOtherNodes) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// A history's forward part: every node after the given one goes, each
+// unlinked before it is deleted; the ones before it stay.
+TEST(NodeListTest, DeleteFollowingDeletesTheRestOfTheListUnlinked) {
+    std::string log;
+    NodeList list;
+    for (char n : {'a', 'b', 'c', 'd'}) (new Named(n, &log))->AppendTo(list);
+    auto* b = static_cast<Named*>(list.First()->Next());
+    b->DeleteFollowing();
+    EXPECT_EQ(log, "c-d-");
+    EXPECT_EQ(Walk(list), "ab");
+    list.Last()->DeleteFollowing();
+    EXPECT_EQ(Walk(list), "ab") << "nothing after the last node";
+    list.Clear();
+}
+
 TEST(NodeListTest, DestroyingTheListDeletesNoNode) {
     std::string log;
     auto a = std::make_unique<Named>('a', &log);

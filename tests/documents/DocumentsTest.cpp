@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -1056,6 +1057,89 @@ TEST_F(DocumentsTest, AFragmentScrollsToItsElementAndBackInsideThePage) {
     EXPECT_EQ(Page()->ScrollY(), middle);
 }
 
+// The top of the first text of the page's layout that begins with the words.
+int32_t TextTop(const HtmlPageDocument* page, const char* words) {
+    for (const LayoutElement* t : Texts(page->Layout()->Root())) {
+        size_t n = std::strlen(words);
+        if (t->TextLength() >= static_cast<int>(n) && std::strncmp(t->TextPointer(), words, n) == 0)
+            return t->AbsoluteY();
+    }
+    return -1;
+}
+
+TEST_F(DocumentsTest, PlacesInsideAPageFollowBackAndForwardWhenANewPlaceCutsTheForwardOne) {
+    view_ = std::make_unique<TestView>(true);
+    UrlHandle page = Load(At("/places.html"));
+    ASSERT_NE(view_->List().CreateDocument(page, 0, false), kHistoryCannotShow);
+    ASSERT_TRUE(WaitFormatted());
+    const int32_t a = TextTop(Page(), "Ay"), b = TextTop(Page(), "Bee");
+    ASSERT_GT(a, 100);
+    ASSERT_GT(b, a);
+    DocumentList& list = view_->List();
+    // Each step: what is done, what it answers and where the page stands.
+    struct Step {
+        const char* what;
+        std::function<int()> act;
+        int answer;
+        int32_t scroll;
+    };
+    const Step steps[] = {
+        {"#a", [&] { return list.CreateDocument(Find(At("/places.html#a")), 0, false); }, kHistoryMovedInside,
+         a},
+        {"Back", [&] { return list.GoBack(false); }, kHistoryShown, 0},
+        // The forward place #a goes as #b is followed.
+        {"#b", [&] { return list.CreateDocument(Find(At("/places.html#b")), 0, false); }, kHistoryMovedInside,
+         b},
+        {"Back", [&] { return list.GoBack(false); }, kHistoryShown, 0},
+        {"Forward", [&] { return list.GoForward(false); }, kHistoryShown, b},
+        {"Forward again", [&] { return list.GoForward(false); }, kHistoryNothing, b},
+        {"Back again", [&] { return list.GoBack(false); }, kHistoryShown, 0},
+        {"Back at the first place", [&] { return list.GoBack(false); }, kHistoryNothing, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.act(), step.answer) << step.what;
+        ASSERT_NE(Page(), nullptr) << step.what;
+        EXPECT_EQ(Page()->GetUrl().Record(), page.Record()) << step.what;
+        EXPECT_EQ(Page()->ScrollY(), step.scroll) << step.what;
+    }
+}
+
+TEST_F(DocumentsTest, APageWhoseContentWasReleasedFindsItsPlacesInTheTreeItBuildsAgain) {
+    view_ = std::make_unique<TestView>(true);
+    UrlHandle page = Load(At("/places.html"));
+    UrlHandle other = Load(At("/other.html"));
+    DocumentList& list = view_->List();
+    ASSERT_NE(list.CreateDocument(page, 0, false), kHistoryCannotShow);
+    ASSERT_TRUE(WaitFormatted());
+    ASSERT_EQ(list.CreateDocument(Find(At("/places.html#b")), 0, false), kHistoryMovedInside);
+    const int32_t wideB = TextTop(Page(), "Bee");
+    ASSERT_EQ(Page()->ScrollY(), wideB);
+    ASSERT_EQ(list.GoBack(false), kHistoryShown);
+    ASSERT_EQ(Page()->ScrollY(), 0);
+
+    // Another page; the first gives up its content (as under a memory
+    // budget), its URL too, and is narrower when it comes back.
+    auto* first = static_cast<HtmlDocument*>(list.GetCurrentDocument());
+    ASSERT_EQ(list.CreateDocument(other, 0, false), kHistoryShown);
+    ASSERT_EQ(first->ReleaseData(), 1);
+    page->ReleaseContent();
+    list.SetSize(kViewWidth / 2, kViewHeight, false);
+    // Another page parsed meanwhile takes the memory the old tree had.
+    Load(At("/text.html"));
+
+    ASSERT_EQ(list.GoBack(false), kHistoryShown);
+    ASSERT_TRUE(WaitFormatted());
+    ASSERT_EQ(Page()->GetUrl().Record(), page.Record());
+    EXPECT_EQ(Page()->ScrollY(), 0);
+    const int32_t narrowB = TextTop(Page(), "Bee");
+    ASSERT_GT(narrowB, wideB) << "the narrower page wraps more lines above the place";
+    // The place ahead was found in the old tree, which is gone.
+    EXPECT_EQ(list.GoForward(false), kHistoryShown);
+    EXPECT_EQ(Page()->ScrollY(), narrowB) << "the place is where its element stands now";
+    EXPECT_EQ(list.GoBack(false), kHistoryShown);
+    EXPECT_EQ(Page()->ScrollY(), 0);
+}
+
 TEST_F(DocumentsTest, APageInPiecesEndsInTheLayoutOfOneBlock) {
     const std::string body = testing_support::ReadWholeFile(testing_support::SourcePath("tests/documents/www/text.html"));
     std::string whole;
@@ -1335,6 +1419,39 @@ TEST_F(DocumentsTest, FramesKeepAHistoryInsideTheFrameSet) {
     EXPECT_EQ(list.GoBack(false), kHistoryShown);
     EXPECT_TRUE(shows(a, left));
     EXPECT_TRUE(shows(b, text));
+}
+
+TEST_F(DocumentsTest, AFrameThatWentBackTakesItsAwaitedUrlInPlaceOfItsForwardPages) {
+    UrlHandle frames = Load(At("/frames.html"));
+    for (const char* p : {"/left.html", "/text.html", "/other.html"}) Load(At(p));
+    UrlHandle text = Find(At("/text.html")), other = Find(At("/other.html"));
+    UrlHandle maps = Load(At("/map.html"));
+    DocumentList& list = view_->List();
+    ASSERT_EQ(list.CreateDocument(frames, 0, false), kHistoryShown);
+    auto* doc = static_cast<HtmlDocument*>(list.GetCurrentDocument());
+    FrameNode* a = doc->FrameRoot()->FirstChild();
+    FrameNode* b = a ? a->NextSibling() : nullptr;
+    ASSERT_NE(b, nullptr);
+    auto shows = [](FrameNode* f, const UrlHandle& url) {
+        return f->CurrentDocument() && f->CurrentDocument()->GetUrl().Record() == url.Record();
+    };
+    // Two pages in the middle frame, then back to the first: the second
+    // waits forward, until the frame receives the URL it now awaits.
+    doc->SetFrameAwaitedUrl(b->id, maps);
+    doc->ShowFrameUrl(b->id, 0);
+    ASSERT_TRUE(shows(b, maps));
+    ASSERT_EQ(list.GoBack(false), kHistoryShown);
+    ASSERT_TRUE(shows(b, text));
+    ASSERT_TRUE(list.CanGoForward());
+    doc->SetFrameAwaitedUrl(b->id, other);
+    doc->ShowFrameUrl(b->id, 0);
+    EXPECT_TRUE(shows(b, other));
+    EXPECT_EQ(b->history.Count(), 2u) << "the page that waited forward is gone";
+    EXPECT_FALSE(list.CanGoForward());
+    EXPECT_EQ(list.GoBack(false), kHistoryShown);
+    EXPECT_TRUE(shows(b, text));
+    EXPECT_EQ(list.GoForward(false), kHistoryShown);
+    EXPECT_TRUE(shows(b, other));
 }
 
 TEST_F(DocumentsTest, ZeroSizedAndSelfContainingFrameSetsAreSafe) {
