@@ -11,19 +11,6 @@
 #include "net/SocketRegistry.h"
 #include "net/Winsock.h"
 
-// Keeps the connection counted as busy while one of its Winsock calls runs
-// (a blocking call runs the message loop, which may try to delete it).
-class WinsockCall {
-public:
-    explicit WinsockCall(Connection& c) : c_(c) { ++c_.winsockCalls_; }
-    ~WinsockCall() { --c_.winsockCalls_; }
-    WinsockCall(const WinsockCall&) = delete;
-    WinsockCall& operator=(const WinsockCall&) = delete;
-
-private:
-    Connection& c_;
-};
-
 namespace {
 
 constexpr size_t kHostEntrySize = 1024;
@@ -114,7 +101,7 @@ int Connection::Connect() {
 
 void Connection::Close() {
     if (lookUp_ && IsWinsockLoaded()) {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         g_winsock.WSACancelAsyncRequest(lookUp_);
     }
     lookUp_ = nullptr;
@@ -172,7 +159,7 @@ int32_t Connection::ResolveHost() {
     if (host_.empty()) return kErrInternal;
 
     if (std::isdigit(static_cast<unsigned char>(host_[0]))) {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         unsigned long a = g_winsock.inet_addr(host_.c_str());
         if (a != INADDR_NONE) {
             resolved_ = static_cast<uint32_t>(a);
@@ -241,7 +228,7 @@ int32_t Connection::ResolveHost() {
 
     HANDLE handle;
     {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         handle = g_winsock.WSAAsyncGetHostByName(MainWindow(), kMsgLookUpReply, name.c_str(),
                                                  hostEntry_.get(), static_cast<int>(kHostEntrySize));
         if (!handle) {
@@ -280,7 +267,7 @@ int32_t Connection::OpenSocket() {
     SOCKET s2;
     int error = 0;
     {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         s2 = g_winsock.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (s2 == INVALID_SOCKET) error = g_winsock.WSAGetLastError();
     }
@@ -305,7 +292,7 @@ int32_t Connection::OpenSocket() {
     ++OpenSocketCount;
     if (g_socketRegistry) g_socketRegistry->AddServerConnection(resolved_);
 
-    WinsockCall call(*this);
+    BusyHold call(*this);
     int rc;
     if (gracefulClose_) {
         BOOL dontLinger = TRUE;
@@ -338,7 +325,7 @@ int32_t Connection::StartConnect() {
         address_->sin_family = AF_INET;
         address_->sin_addr.s_addr = resolved_;
     }
-    WinsockCall call(*this);
+    BusyHold call(*this);
     address_->sin_port = g_winsock.htons(port_);
     if (target_) {
         if (MainHandler()) MainHandler()->Register(this, kMsgConnectResult, static_cast<uint32_t>(socket_));
@@ -347,7 +334,13 @@ int32_t Connection::StartConnect() {
     g_winsock.WSAAsyncSelect(socket_, MainWindow(), kMsgConnectResult, kConnectEvents);
     if (g_winsock.connect(socket_, reinterpret_cast<const sockaddr*>(address_.get()), sizeof *address_) ==
         0) {
+        // Connected at once (a local server, under Wine): no FD_CONNECT will
+        // follow, so the connection tells itself, or it would wait for ever
+        // while the server gives up on the request and closes.
         ++attempts_;
+        if (MainHandler())
+            MainHandler()->Post(kMsgConnectResult, static_cast<uint32_t>(socket_),
+                                WSAMAKESELECTREPLY(FD_CONNECT, 0));
         return 0;
     }
     int e = g_winsock.WSAGetLastError();
@@ -420,7 +413,7 @@ int32_t Connection::StartSession() {
     busy_ = true;  // held until the socket is set up
     QueueSend(std::move(request));
     {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         if (g_winsock.WSAAsyncSelect(socket_, MainWindow(), kMsgSocketEvent, kSessionEvents) != 0) {
             int e = g_winsock.WSAGetLastError();
             ReportError(MapWinsockError(e));
@@ -475,7 +468,7 @@ int32_t Connection::SendPending() {
             if (g_socketRegistry) g_socketRegistry->Defer(this, 0, SocketRegistry::kSend);
             return kWaiting;
         }
-        WinsockCall call(*this);
+        BusyHold call(*this);
         int n = g_winsock.send(socket_, pending_.data() + pendingCursor_, PendingBytes(), 0);
         if (n != SOCKET_ERROR) {
             pendingCursor_ += static_cast<size_t>(n);
@@ -508,7 +501,7 @@ int32_t Connection::Receive(char* buffer, int32_t size) {
     char* into = readAhead_ ? readAhead_.get() : buffer;
     int n, e = 0;
     {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         n = g_winsock.recv(socket_, into, readAhead_ ? readAheadCapacity_ : size, 0);
         if (n == SOCKET_ERROR) e = g_winsock.WSAGetLastError();
     }
@@ -580,7 +573,7 @@ void Connection::CloseSocket() {
     if (socket_ != INVALID_SOCKET) {
         --OpenSocketCount;
         {
-            WinsockCall call(*this);
+            BusyHold call(*this);
             g_winsock.closesocket(socket_);
         }
         socket_ = INVALID_SOCKET;
@@ -598,7 +591,7 @@ void Connection::DropRegistrations() {
 }
 
 void Connection::RunQueued(uint8_t kind) {
-    WinsockCall busy(*this);
+    BusyHold busy(*this);
     switch (kind) {
         case SocketRegistry::kConnect:
             if (int32_t failed = Connect()) ReportError(failed);
@@ -623,7 +616,7 @@ void Connection::OnMessage(uint32_t message, uint32_t p1, uint32_t p2) {
     // Not idle while handling its own message: closing the socket may make
     // the registry delete idle given-up connections, and this one is inside
     // its own method.
-    WinsockCall busy(*this);
+    BusyHold busy(*this);
     if (!target_) {
         Close();
         return;
@@ -688,7 +681,7 @@ void Connection::OnSynchronousLookUp() {
     hostent* entry;
     int error = 0;
     {
-        WinsockCall call(*this);
+        BusyHold call(*this);
         entry = g_winsock.gethostbyname(name.c_str());
         if (!entry) error = g_winsock.WSAGetLastError();
         if (entry) {

@@ -74,6 +74,21 @@ public:
     SOCKET Socket() const { return socket_; }
 
 protected:
+    // Counts the connection busy while one of its Winsock calls runs, or
+    // anything else that may enter the message loop (a blocking call, a
+    // modal question): its owner then detaches it instead of deleting it
+    // under the call, and the socket registry deletes it once it is idle.
+    class BusyHold {
+    public:
+        explicit BusyHold(Connection& c) : c_(c) { ++c_.winsockCalls_; }
+        ~BusyHold() { --c_.winsockCalls_; }
+        BusyHold(const BusyHold&) = delete;
+        BusyHold& operator=(const BusyHold&) = delete;
+
+    private:
+        Connection& c_;
+    };
+
     // Checked by Connect before anything happens: a request that cannot be
     // sent fails at once with its error code.
     virtual int32_t CheckRequest() { return 0; }
@@ -177,5 +192,4 @@ private:
     bool replyStarted_ = false;  // a reply byte arrived in this exchange
     bool registeredEvents_ = false;
 
-    friend class WinsockCall;
 };

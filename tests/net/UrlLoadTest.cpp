@@ -752,6 +752,65 @@ TEST_F(UrlLoadTest, ServerPushReplacesTheImagePartByPart) {
     EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
 }
 
+// A server that closes at an awkward moment for the reader: right after the
+// headers, with the client's read-ahead just full or holding bytes, after
+// the client went idle, or while the client was busy elsewhere. Every such
+// load ends, with every byte in the cache file.
+TEST_F(UrlLoadTest, AServerThatClosesAlwaysEndsTheLoad) {
+    constexpr size_t kReadAhead = 256 * 1024;
+    struct Case {
+        const char* what;
+        size_t body;
+        bool length;   // a Content-Length header
+        int pauseMs;   // the server waits this long before it closes
+        int stallMs;   // the client handles no message this long after the request
+        int bufferKb;  // the network buffer (0: the default)
+    } cases[] = {
+        {"no body, closed after the headers", 0, false, 0, 0, 0},
+        {"a body of the read-ahead's size", kReadAhead, true, 0, 0, 0},
+        {"one byte more than the read-ahead", kReadAhead + 1, true, 0, 0, 0},
+        {"a large body closed at once", 3 << 20, true, 0, 0, 0},
+        {"a large body without a length", 3 << 20, false, 0, 0, 0},
+        {"closed once the client went idle", 300000, true, 400, 0, 0},
+        {"closed while the client was busy", 3 << 20, true, 0, 600, 0},
+        {"busy, small buffers", 1 << 20, true, 0, 600, 1},
+        {"small buffers, closed at once", 3 << 20, true, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string body(c.body, '\0');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        std::string head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (c.length) head += "Content-Length: " + std::to_string(c.body) + "\r\n";
+        std::vector<ScriptStep> script = {{ScriptStep::Expect, "\r\n\r\n"},
+                                          {ScriptStep::Send, head + "\r\n" + body}};
+        if (c.pauseMs) script.push_back({ScriptStep::Pause, "", c.pauseMs});
+        script.push_back({ScriptStep::Close});
+        ScriptedServer server(script);
+        GetNetSettings() = NetSettings();
+        if (c.bufferKb) GetNetSettings().networkBufferSize = c.bufferKb;
+        UrlHandle h = Find("http://127.0.0.1:" + std::to_string(server.Port()) + "/awkward/" +
+                           std::to_string(&c - cases));
+        ASSERT_EQ(h->StartLoad(view_.get(), UrlHandle(), false, false), 0);
+        if (c.stallMs) {
+            // Once the request is out, the server sends and closes while
+            // the client's notifications only queue up.
+            ASSERT_TRUE(testing_support::PumpUntil(
+                [&] { return server.Received().find("\r\n\r\n") != std::string::npos; },
+                std::chrono::seconds(10)));
+            Sleep(static_cast<DWORD>(c.stallMs));
+        }
+        ASSERT_TRUE(WaitFor(h, 30)) << h->GetLoadedBytes() << " of " << c.body << " bytes";
+        // A reply without a byte of body ends as one with no content.
+        EXPECT_EQ(h->GetLoadStatusHere(), c.body ? kLoadLoaded : kLoadFailed);
+        EXPECT_EQ(h->GetLoadedBytes(), static_cast<int32_t>(c.body));
+        if (c.body) {
+            EXPECT_TRUE(ReadAll(h->GetLocalFilePath()) == body);
+        }
+    }
+    GetNetSettings() = NetSettings();
+}
+
 // The program's own pages, built from the registry, the preferences, the
 // plug-in folder and the windows' history.
 class InternalPagesTest : public UrlLoadTest {

@@ -25,6 +25,7 @@ struct Double {
     void (*releaseLookUp)();
     const char* (*callLog)();
     void (*clearLog)();
+    void (*connectAtOnce)(int);
 };
 
 // Runs the function every 20 ms from a timer, inside whatever message loop
@@ -64,9 +65,11 @@ protected:
         d_.releaseLookUp = reinterpret_cast<void (*)()>(GetProcAddress(m, "DoubleReleaseLookUp"));
         d_.callLog = reinterpret_cast<const char* (*)()>(GetProcAddress(m, "DoubleCallLog"));
         d_.clearLog = reinterpret_cast<void (*)()>(GetProcAddress(m, "DoubleClearLog"));
+        d_.connectAtOnce = reinterpret_cast<void (*)(int)>(GetProcAddress(m, "DoubleConnectAtOnce"));
         ASSERT_NE(d_.callLog, nullptr) << "the system's WSOCK32.DLL was loaded, not the tests' own";
         d_.clearLog();
         d_.holdLookUps(0);
+        d_.connectAtOnce(0);
         GetNetSettings().enableHostnameExpansion = false;
     }
     std::string CallLog() const { return d_.callLog(); }
@@ -263,6 +266,44 @@ TEST_F(WinsockDoubleTest, UnknownNameFailsAsNotFound) {
     ASSERT_TRUE(RunUntilEnded(owner));
     EXPECT_TRUE(owner.Saw(kMsgLookingUp));
     EXPECT_EQ(owner.Error(), kErrHostNotFound);
+}
+
+// A connect to a local server may complete inside connect() itself, which
+// then answers 0 and no connect notice follows. The request still goes out,
+// and whatever the server does next (answers, or closes before or after
+// reading the request) ends the exchange.
+TEST_F(WinsockDoubleTest, AConnectCompletedAtOnceStillSendsAndEndsWhenTheServerCloses) {
+    d_.connectAtOnce(1);
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> script;
+        const char* body;  // null: the exchange fails
+    } cases[] = {
+        {"a reply, then the close", Reply("at once"), "at once"},
+        {"a reply, a pause, then the close",
+         {{kExpect, "\r\n\r\n"},
+          {ScriptStep::Send, "HTTP/1.0 200 OK\r\n\r\nlate"},
+          {ScriptStep::Pause, "", 300},
+          {ScriptStep::Close}},
+         "late"},
+        {"closed once the request was read", {{kExpect, "\r\n\r\n"}, {ScriptStep::Close}}, nullptr},
+        {"closed before the request", {{ScriptStep::Close}}, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScriptedServer server(k.script);
+        auto c = Get("127.0.0.1", server.Port());
+        Owner owner(*view_, *c);
+        ASSERT_EQ(c->Connect(), 0);
+        ASSERT_TRUE(RunUntilEnded(owner, 10)) << CallLog();
+        if (k.body) {
+            EXPECT_EQ(owner.EndCount(), 1);
+            EXPECT_EQ(owner.Body(), k.body);
+        } else {
+            EXPECT_EQ(owner.FailCount(), 1);
+        }
+    }
+    d_.connectAtOnce(0);
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ namespace {
 std::set<std::string> knownNames;
 bool holdLookUps = false;
 bool failHostName = false;
+// Connects complete inside connect(), which answers 0 and is followed by no
+// FD_CONNECT notice: what Wine does when the system's connect to a local
+// port completes at once.
+bool connectAtOnce = false;
 bool blocking = false;
 bool released = false;
 bool cancelled = false;
@@ -80,6 +84,9 @@ __declspec(dllexport) void DoubleClearLog() {
 __declspec(dllexport) void DoubleFailHostName(int fail) {
     failHostName = fail != 0;
 }
+__declspec(dllexport) void DoubleConnectAtOnce(int atOnce) {
+    connectAtOnce = atOnce != 0;
+}
 
 // ---- the twenty entry points ----
 
@@ -95,7 +102,20 @@ SOCKET WSAAPI Double_socket(int af, int type, int protocol) {
 
 int WSAAPI Double_connect(SOCKET s, const sockaddr* a, int n) {
     Log("connect " + std::to_string(PeerPort(s, a)));
-    return connect(s, a, n);
+    if (!connectAtOnce) return connect(s, a, n);
+    if (connect(s, a, n) == 0) return 0;
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return SOCKET_ERROR;
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval wait{10, 0};
+    if (select(0, nullptr, &writable, &failed, &wait) != 1 || !FD_ISSET(s, &writable)) {
+        WSASetLastError(WSAECONNREFUSED);
+        return SOCKET_ERROR;
+    }
+    return 0;
 }
 
 int WSAAPI Double_send(SOCKET s, const char* b, int n, int f) {
@@ -161,6 +181,8 @@ int WSAAPI Double_WSACleanup() {
     return WSACleanup();
 }
 int WSAAPI Double_WSAAsyncSelect(SOCKET s, HWND w, u_int m, long e) {
+    // The connect notice is never sent when the connect completes at once.
+    if (connectAtOnce && e == FD_CONNECT) return WSAAsyncSelect(s, w, m, 0);
     return WSAAsyncSelect(s, w, m, e);
 }
 
