@@ -269,7 +269,7 @@ SecurityManager* DialogManager() {
 bool CertificateDialogsAvailable(HWND owner) {
     SecurityManager* m = DialogManager();
     // The store is made on first use, here as anywhere.
-    if (!m) m = SecurityManager::Acquire();
+    if (!m) m = SecurityManager::Shared();
     if (m && !m->unavailable && !m->securityEnabled) {
         ShowSecurityMessage(owner, IDS_SECURITY_NOT_AVAILABLE);
         return false;

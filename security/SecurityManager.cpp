@@ -12,18 +12,26 @@ SecurityManager* g_workingSecurityManager = nullptr;
 void ReplaceSharedSecurityManager(SecurityManager* working) {
     if (!working) return;
     if (working == g_workingSecurityManager) g_workingSecurityManager = nullptr;
-    if (SecurityManager* old = g_securityManager) {
+    if (SecurityManager* old = g_securityManager; old && old != working) {
         // The remembered key moves over only when the new manager has none
         // of its own: after a password change the old one no longer opens
-        // the keys.
-        if (old->RefCount() == 1 && old->askPasswordPolicy == 0 && working->askPasswordPolicy == 0 &&
+        // the keys. Connections still counting the old manager keep it (and
+        // its key) until they end.
+        if (old->askPasswordPolicy == 0 && working->askPasswordPolicy == 0 &&
             working->cachedKey.Length() == 0)
             working->cachedKey.Assign(old->cachedKey);
-        g_securityManager = nullptr;
         old->Release();
     }
+    // The caller's reference becomes the shared pointer's own.
     g_securityManager = working;
     working->Save();
+}
+
+void ReleaseSharedSecurityManager() {
+    if (SecurityManager* shared = g_securityManager) {
+        g_securityManager = nullptr;
+        shared->Release();
+    }
 }
 
 static const char kOptionsFile[] = "znssl.dat";
@@ -78,13 +86,17 @@ SecurityManager::~SecurityManager() {
     if (g_workingSecurityManager == this) g_workingSecurityManager = nullptr;
 }
 
-SecurityManager* SecurityManager::Acquire() {
-    if (g_securityManager) {
-        g_securityManager->AddRef();
-        return g_securityManager;
-    }
-    g_securityManager = new (std::nothrow) SecurityManager(true);
+SecurityManager* SecurityManager::Shared() {
+    // The shared pointer holds a reference of its own, so that the manager
+    // and its remembered key outlive every connection that counts it.
+    if (!g_securityManager) g_securityManager = new (std::nothrow) SecurityManager(true);
     return g_securityManager;
+}
+
+SecurityManager* SecurityManager::Acquire() {
+    SecurityManager* shared = Shared();
+    if (shared) shared->AddRef();
+    return shared;
 }
 
 void SecurityManager::Release() {

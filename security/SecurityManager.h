@@ -77,9 +77,12 @@ public:
     SecurityManager& operator=(const SecurityManager&) = delete;
     ~SecurityManager();
 
-    // The shared manager, made on first use (options loaded); the caller
-    // holds one reference.
+    // The shared manager, made on first use (options loaded). The shared
+    // pointer holds a reference of its own; Acquire gives the caller one
+    // more, which it releases, while Shared only lends the manager (valid
+    // until the shared one is replaced).
     static SecurityManager* Acquire();
+    static SecurityManager* Shared();
     void AddRef() { ++refCount_; }
     uint32_t RefCount() const { return refCount_; }
     // Destroys at the last reference and clears the global pointer.
@@ -166,11 +169,15 @@ extern SecurityManager* g_securityManager;
 // installation) works on; null otherwise.
 extern SecurityManager* g_workingSecurityManager;
 
-// Makes the working manager the shared one: the shared manager's reference
-// is dropped; when that was the last one and both ask once per session the
-// remembered key moves over; the new shared manager is saved. Takes
-// ownership of working.
+// Makes the working manager the shared one: when both ask once per session
+// and the working one remembers no key, the shared manager's remembered key
+// moves over; the shared pointer's reference of the old manager is dropped
+// (connections that count it keep it until they end); the new shared
+// manager is saved. Takes over the caller's reference of working.
 void ReplaceSharedSecurityManager(SecurityManager* working);
+// Drops the shared pointer's reference: the next use makes the store afresh
+// from its files.
+void ReleaseSharedSecurityManager();
 
 // A store entry's display name from a certificate's subject name fields.
 void CertificateDisplayName(const std::vector<std::string>& fields, ShortByteVector& out);

@@ -125,7 +125,7 @@ static int KeyGenerationProgress(void* argument) {
 int GenerateFormKey(const char* challenge, uint32_t bits, char* out, uint32_t outSize) {
     if (g_generatingKey) return 0;
     SecurityManager* manager = g_securityManager;
-    if (!manager) manager = SecurityManager::Acquire();
+    if (!manager) manager = SecurityManager::Shared();
     if (!manager) return 0;
     if (!manager->securityEnabled || !manager->haveStoreCipher) {
         ShowSecurityMessage(nullptr, manager->securityEnabled ? IDS_SECURITY_OPERATION_DISABLED : IDS_SECURITY_NOT_AVAILABLE);

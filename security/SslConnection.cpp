@@ -154,12 +154,6 @@ const SslUserInterface kDefaultUi = {DefaultShowFatal, DefaultAskWarning, Defaul
                                      DefaultChooseClientCertificate};
 const SslUserInterface* g_ui = &kDefaultUi;
 
-// Counts the busy counter up around a box.
-struct DialogBusy {
-    DialogBusy() { ++g_securityDialogBusy; }
-    ~DialogBusy() { --g_securityDialogBusy; }
-};
-
 }  // namespace
 
 void SetSslUserInterface(const SslUserInterface* ui) {
@@ -708,7 +702,7 @@ uint32_t SslConnection::ReadAlerts(const ProtectableRecord& record) {
         const SslTableRow& row = LookUpSslRow(kAlertTable, state, code);
         bool carryOn;
         {
-            DialogBusy busy;
+            Question question(*this);
             if (level == kErrorWarning) {
                 const SslErrorRow& error = LookUpSslError(code);
                 if (error.terminating) {
@@ -750,7 +744,7 @@ uint32_t SslConnection::RaiseAndHandle(uint32_t errorClass, uint32_t code, uint3
 uint32_t SslConnection::HandleError(const SecurityErrorCode& error, uint32_t next, bool silent) {
     bool carryOn = false;
     if (!closing_) {
-        DialogBusy busy;
+        Question question(*this);
         if (error.errorClass == kErrorWarning) {
             const SslErrorRow& row = LookUpSslError(error.code);
             // Only Yes continues, and never for a terminating code.
@@ -1107,7 +1101,7 @@ bool SslConnection::ChooseClientChain(const ByteListItem& types, const ShortVect
     if (candidates.empty()) return false;
     uint32_t chosen;
     {
-        DialogBusy busy;
+        Question question(*this);
         chosen = (g_ui->chooseClientCertificate ? g_ui : &kDefaultUi)->chooseClientCertificate(candidates);
     }
     if (chosen == 0 || chosen > candidates.size()) return false;
@@ -1115,7 +1109,7 @@ bool SslConnection::ChooseClientChain(const ByteListItem& types, const ShortVect
     {
         // The key stays sealed until the user has chosen; a password the
         // user does not give sends no certificate.
-        DialogBusy busy;
+        Question question(*this);
         ErrorHolder report;
         clientKey_ = m.UnlockPrivateKey(*entry, nullptr, &report);
     }
@@ -1200,7 +1194,7 @@ bool SslConnection::CheckServerCertificate() {
 }
 
 bool SslConnection::ConfirmServerCertificate(const std::vector<int>& status) {
-    DialogBusy busy;
+    Question question(*this);
     const char* host = certificateHost_.c_str();
     bool accepted = IsAccepted(chain_, certificateHost_);
     if (!accepted && (status[0] & 16)) {

@@ -132,6 +132,20 @@ protected:
     bool TakeOverPeerClose() override;
 
 private:
+    // Around a modal question: input waits until it is answered, and the
+    // connection stays alive under it (a window closed meanwhile detaches
+    // it rather than deleting it).
+    class Question {
+    public:
+        explicit Question(SslConnection& c) : hold_(c) { ++g_securityDialogBusy; }
+        ~Question() { --g_securityDialogBusy; }
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+    private:
+        BusyHold hold_;
+    };
+
     // Input.
     bool ReadSocketOnce();
     bool DeferInput();

@@ -93,6 +93,60 @@ TEST_F(Https, AcceptingAnAuthorityStillChecksTheName) {
     EXPECT_TRUE(g_user.questions.empty());
 }
 
+// The connection whose certificate is asked about, and what its window did
+// meanwhile: closed, giving the connection up as owners do (deleted when
+// idle, else detached for the socket registry to delete).
+HttpsConnection* g_asking = nullptr;
+bool g_idleUnderQuestion = false;
+
+TEST_F(Https, AWindowClosedDuringACertificateQuestionLeavesTheConnectionAliveUnderIt) {
+    static const SslUserInterface closingUser = {
+        [](uint32_t code, bool) { g_user.fatal.push_back(code); },
+        [](uint32_t code, bool) {
+            g_user.fatal.push_back(code);
+            return false;
+        },
+        [](int mode, const Certificate&, const char*) {
+            g_user.questions.push_back(mode);
+            HttpsConnection* c = g_asking;
+            g_asking = nullptr;
+            g_idleUnderQuestion = c->IsIdle();
+            if (g_idleUnderQuestion) {
+                delete c;
+            } else {
+                c->SetTarget(g_mainHandler);
+                c->Detach();
+            }
+            return false;
+        },
+    };
+    SetSslUserInterface(&closingUser);
+    g_asking = new HttpsConnection(view_.get(), 0, "127.0.0.1", Port("TLS"), "/page.html", false, false);
+    g_idleUnderQuestion = false;
+    HttpsConnection* c = g_asking;
+    // Another security box is open while the server answers the hello: the
+    // answer waits, and is read by the connection's own input pump once the
+    // box is gone, where the certificate question comes.
+    ++g_securityDialogBusy;
+    ASSERT_EQ(c->Connect(), 0);
+    bool helloSent =
+        testing_support::PumpUntil([c] { return c->State() == kSslHelloSent; }, std::chrono::seconds(10));
+    testing_support::PumpFor(std::chrono::milliseconds(400));
+    --g_securityDialogBusy;
+    ASSERT_TRUE(helloSent);
+    EXPECT_TRUE(g_user.questions.empty()) << "asked before the box was gone";
+    EXPECT_TRUE(
+        testing_support::PumpUntil([] { return !g_user.questions.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(g_user.questions, std::vector<int>{7});
+    EXPECT_FALSE(g_idleUnderQuestion) << "the connection was deleted under its own question";
+    // Given up, it closes and the registry deletes it once idle.
+    testing_support::PumpFor(std::chrono::milliseconds(200));
+    registry_->DeleteIdleConnections();
+    EXPECT_EQ(registry_->CountEntries(SocketRegistry::kDeleteWhenIdle), 0);
+    if (g_asking) delete g_asking;
+    g_asking = nullptr;
+}
+
 TEST_F(Https, AWrongCertificateNameIsRefusedWhenTheUserSaysNo) {
     TrustTestAuthority();
     HttpsConnection c(view_.get(), 0, "127.0.0.1", Port("TLSOTHER"), "/page.html", false, false);

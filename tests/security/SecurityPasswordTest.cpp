@@ -387,6 +387,51 @@ TEST_F(SecurityPassword, SettingsDialogWritesProtocolsOnOk) {
     EXPECT_EQ(again.enableSsl2, 0u);
 }
 
+// The shared store counts for itself: the password remembered for one
+// connection is still known after that connection ends, and a connection
+// alive while Security settings are confirmed keeps the store it counted.
+TEST_F(SecurityPassword, TheRememberedPasswordOutlivesConnectionsAndTheSettingsOk) {
+    {
+        SecurityManager m(true);
+        m.askPasswordPolicy = 0;
+        ASSERT_EQ(m.SetPassword(SecureByteVector(), Text("pw")), 1);
+        AddSealedEntry(m, "a key id 00000000000", "a secret");
+        m.Save();
+    }
+    // A connection unlocks the key: the password is asked for once.
+    SecurityManager* first = SecurityManager::Acquire();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->askPasswordPolicy, 0u);
+    first->Load(kLoadPersonal);
+    {
+        PasswordAnswerer answers({"pw"});
+        ErrorHolder report;
+        auto* entry = static_cast<StoredCertificate*>(first->personalCertificates.First());
+        ASSERT_NE(entry, nullptr);
+        (void)first->UnlockPrivateKey(*entry, nullptr, &report);
+        EXPECT_EQ(answers.Prompts().size(), 1u);
+    }
+    ASSERT_NE(first->cachedKey.Length(), 0u);
+    first->Release();
+    ASSERT_EQ(g_securityManager, first) << "the last connection ended, the store stays";
+    EXPECT_NE(g_securityManager->cachedKey.Length(), 0u) << "and remembers the password";
+
+    // A second connection lives on while the user confirms the settings.
+    SecurityManager* second = SecurityManager::Acquire();
+    ASSERT_EQ(second, first);
+    DialogDriver driver("Security Settings", [](HWND d) { PressDialogButton(d, IDOK); });
+    EXPECT_EQ(OpenSecurityDialog(nullptr), 1);
+    ASSERT_NE(g_securityManager, nullptr);
+    EXPECT_NE(g_securityManager, second) << "the settings made a new shared store";
+    EXPECT_NE(g_securityManager->cachedKey.Length(), 0u) << "which took over the remembered password";
+    // The connection's store is whole until the connection lets it go.
+    EXPECT_EQ(second->RefCount(), 1u);
+    EXPECT_NE(second->cachedKey.Length(), 0u);
+    EXPECT_EQ(second->personalCertificates.Count(), 1u);
+    second->Release();
+    EXPECT_NE(g_securityManager->cachedKey.Length(), 0u);
+}
+
 TEST_F(SecurityPassword, CancelAfterPasswordChangeKeepsTheChange) {
     {
         SecurityManager m(true);

@@ -29,6 +29,8 @@ void SecureTestSession::Stop() {
     ClearAcceptedCertificates();
     if (manager_) manager_->Release();
     manager_ = nullptr;
+    // The next session reads its own profile's store.
+    ReleaseSharedSecurityManager();
     SetSecurityProfileDirectory("");
 }
 
