@@ -571,7 +571,7 @@ ScriptObject ScriptHost::FramesObject(int number, int32_t frameId, const std::ve
 
 ScriptObject ScriptHost::CreateElementObject(int classId, HtmlElement* element, Document& document) {
     if (!EnsureLoaded()) return 0;
-    return Of(js_.JS_CreateObject(classId, Of(NewRef(element, &document)), nullptr));
+    return Of(js_.JS_CreateObject(classId, NewRef(element, &document), nullptr));
 }
 
 void ScriptHost::ForgetWindow(int number) {
@@ -599,9 +599,18 @@ ScriptHost::PageObjects* ScriptHost::ObjectsOf(const PageProperties* page) {
     return it == pages_.end() ? nullptr : it->second.get();
 }
 
-ScriptHost::ElementRef* ScriptHost::NewRef(HtmlElement* element, Document* document) {
-    refs_.push_back(std::make_unique<ElementRef>(ElementRef{element, document}));
-    return refs_.back().get();
+intptr_t ScriptHost::NewRef(HtmlElement* element, Document* document) {
+    // Positive and not in use, even once the count has gone round.
+    do {
+        lastRef_ = lastRef_ == INTPTR_MAX ? 1 : lastRef_ + 1;
+    } while (refs_.count(lastRef_));
+    refs_[lastRef_] = ElementRef{element, document};
+    return lastRef_;
+}
+
+ScriptHost::ElementRef* ScriptHost::RefOf(intptr_t handle) {
+    auto it = refs_.find(handle);
+    return it == refs_.end() ? nullptr : &it->second;
 }
 
 void ScriptHost::AttachPage(HtmlPageDocument& document, PageProperties& page) {
@@ -631,8 +640,11 @@ void ScriptHost::AttachPage(HtmlPageDocument& document, PageProperties& page) {
 }
 
 void ScriptHost::DetachPage(Document& document, PageProperties* page) {
-    for (auto& ref : refs_) {
-        if (ref->document == &document) *ref = ElementRef{nullptr, nullptr};
+    for (auto it = refs_.begin(); it != refs_.end();) {
+        if (it->second.document == &document)
+            it = refs_.erase(it);
+        else
+            ++it;
     }
     if (!page || page->scriptDocument != &document) return;
     page->scriptDocument = nullptr;
@@ -662,8 +674,8 @@ void ScriptHost::RegisterOne(HtmlElement& element, PageProperties& page, Documen
     if (!objects || !record || record->GetScriptObject()) return;
     JsObject documentObject = Js<JsObject>(objects->document);
     auto add = [&](JsObject parent, int nameId, int classId, int index) {
-        ElementRef* ref = NewRef(&element, &document);
-        JsObject made = js_.JS_AddObjectIdx(parent, nameId, classId, index, Of(ref), nullptr);
+        JsObject made =
+            js_.JS_AddObjectIdx(parent, nameId, classId, index, NewRef(&element, &document), nullptr);
         record->SetScriptObject(Of(made));
         return made;
     };
@@ -684,7 +696,7 @@ void ScriptHost::RegisterOne(HtmlElement& element, PageProperties& page, Documen
                 // object is the array's alone.
                 anchor->anchorIndex = page.anchorCounter++;
                 js_.JS_AddObjectIdx(documentObject, kNameAnchors, kClassAnchor, anchor->anchorIndex,
-                                    Of(NewRef(&element, &document)), nullptr);
+                                    NewRef(&element, &document), nullptr);
             }
             break;
         }
@@ -702,8 +714,7 @@ void ScriptHost::RegisterOne(HtmlElement& element, PageProperties& page, Documen
             const FormFieldRecord* form = element.GetFormField();
             if (!form) break;
             add(documentObject, kNameForms, kClassForm, form->formNumber);
-            ElementRef* ref = NewRef(&element, &document);
-            if (JsObject list = js_.JS_CreateObject(kClassElementList, Of(ref), nullptr))
+            if (JsObject list = js_.JS_CreateObject(kClassElementList, NewRef(&element, &document), nullptr))
                 objects->formLists[form->formNumber] = Of(list);
             break;
         }
@@ -736,12 +747,12 @@ void ScriptHost::AddRadioButton(HtmlElement& element, const FormFieldRecord& fie
     // that holds them in order.
     const std::string name = field.name.Get() ? field.name.Get() : "";
     ScriptObject& group = objects.radioGroups[{field.formNumber, name}];
-    ElementRef* ref = NewRef(&element, &document);
+    intptr_t ref = NewRef(&element, &document);
     JsObject listed = js_.JS_AddObjectIdx(Js<JsObject>(formList), kNameElements, kClassElementList,
-                                          field.controlNumber, Of(ref), Js<JsObject>(group));
+                                          field.controlNumber, ref, Js<JsObject>(group));
     if (!group) group = Of(listed);
     if (!group) return;
-    JsObject button = js_.JS_AddObjectIdx(Js<JsObject>(group), kNameElements, kClassRadio, 0, Of(ref), nullptr);
+    JsObject button = js_.JS_AddObjectIdx(Js<JsObject>(group), kNameElements, kClassRadio, 0, ref, nullptr);
     element.Record()->SetScriptObject(Of(button));
 }
 
@@ -871,7 +882,7 @@ int ScriptHost::GetProperty(intptr_t handle, int property, int classId, char** t
         }
         case kClassImage:
         case kClassLink: {
-            auto* ref = reinterpret_cast<ElementRef*>(handle);
+            ElementRef* ref = RefOf(handle);
             if (!ref || !ref->element || !ref->document || !CheckAccess(-1, ref->document)) return 0;
             given = ref->element->GetScriptProperty(property, answer, numeric) != 0;
             break;
@@ -908,7 +919,7 @@ int ScriptHost::GetProperty(intptr_t handle, int property, int classId, char** t
         default:
             if (!IsElementClass(classId)) return 0;
             {
-                auto* ref = reinterpret_cast<ElementRef*>(handle);
+                ElementRef* ref = RefOf(handle);
                 if (!ref || !ref->element || !ref->document || !CheckAccess(-1, ref->document)) return 0;
                 given = GetFormElementProperty(*ref, property, answer) != 0;
             }
@@ -969,7 +980,7 @@ ScriptObject ScriptHost::GetSubObject(intptr_t handle, int property, int classId
         }
     }
     if (!IsElementClass(classId)) return 0;
-    auto* ref = reinterpret_cast<ElementRef*>(handle);
+    ElementRef* ref = RefOf(handle);
     if (!ref || !ref->element || !ref->document) return 0;
     PageProperties* page = ref->document->GetPage();
     PageObjects* objects = page ? ObjectsOf(page) : nullptr;
@@ -1063,7 +1074,7 @@ const char* ScriptHost::SetProperty(intptr_t handle, int property, int classId, 
             break;
     }
     if (!IsElementClass(classId)) return nullptr;
-    auto* ref = reinterpret_cast<ElementRef*>(handle);
+    ElementRef* ref = RefOf(handle);
     if (!ref || !ref->element || !ref->document) return nullptr;
     HtmlPageDocument* page = PageDocumentOf(ref->document);
     if (handler || !text) {
@@ -1121,7 +1132,7 @@ intptr_t ScriptHost::CallFunction(intptr_t window, intptr_t second, int id, Scri
     }
     // A form's and a field's methods name the element, not a window.
     if (id == kFormReset || id == kFormSubmit || (id >= kFieldBlur && id <= kFieldSelect)) {
-        CallElementFunction(reinterpret_cast<ElementRef*>(window), id);
+        CallElementFunction(RefOf(window), id);
         return 0;
     }
     int number = WindowNumberOfHandle(window);

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "html/PageScriptHost.h"
@@ -83,6 +84,8 @@ public:
     // An evaluation runs for a script of that window.
     bool IsRunningForWindow(int number) const;
     bool IsEvaluating() const { return nesting_ > 0; }
+    // The element handles the pages now shown hold in the engine.
+    size_t ElementHandleCount() const { return refs_.size(); }
     Document* CurrentScriptDocument() const { return scriptDocument_; }
     // The scratch buffer for texts handed to the engine: 65535 bytes, less
     // while memory is short; null when none could be had. Freed at the end of
@@ -159,9 +162,10 @@ private:
         ZNTJS_EXPORTS(ZINTU_ENGINE_ENTRY)
 #undef ZINTU_ENGINE_ENTRY
     };
-    // The element and the document that shows it: the host handle of an
-    // element's script object. Kept until the engine is unloaded, as script
-    // objects may outlive the page; a page that goes clears its entries.
+    // The element and the document that shows it, behind the host handle of
+    // an element's script object. The handle is a number, never reused: a
+    // page that goes frees its entries, and a script object that outlives
+    // the page (another window's script keeps it) finds none.
     struct ElementRef {
         HtmlElement* element;
         Document* document;
@@ -178,13 +182,13 @@ private:
         std::map<int, ScriptObject> formLists;  // form number -> its element list
         // (form number, NAME) -> the group of those radio buttons.
         std::map<std::pair<int, std::string>, ScriptObject> radioGroups;
-        std::deque<ElementRef*> refs;
     };
 
     bool LoadEngine();
     void BuildNavigator();
     void ReleaseObjects();
-    ElementRef* NewRef(HtmlElement* element, Document* document);
+    intptr_t NewRef(HtmlElement* element, Document* document);
+    ElementRef* RefOf(intptr_t handle);
     PageObjects* ObjectsOf(const PageProperties* page);
     PageProperties* LivePage(intptr_t documentHandle);
     void RegisterTree(HtmlElement* root, PageProperties& page, Document& document);
@@ -218,7 +222,8 @@ private:
     ScriptObject loading_ = 0;  // the script LoadScript fills
     std::map<intptr_t, WindowObjects> windows_;
     std::map<const PageProperties*, std::unique_ptr<PageObjects>> pages_;
-    std::deque<std::unique_ptr<ElementRef>> refs_;
+    std::unordered_map<intptr_t, ElementRef> refs_;  // by host handle
+    intptr_t lastRef_ = 0;
     // Streams that scripts write new documents into, by evaluation context.
     struct WriteStream {
         ScriptObject context;

@@ -26,13 +26,6 @@ const int kPrototypeIds[] = {kObjectObject, kStringObject, kNumberObject, kMathO
 ValueRef lastText;
 ValueRef lastObject;
 
-// A context deleted by the host while it runs (from inside a callback) is
-// freed when its evaluation returns.
-struct ContextFlags {
-    EvalContext* deleteAfterRun = nullptr;
-};
-ContextFlags contextFlags;
-
 bool MakeShared(EngineState& e) {
     e.trueValue = new BooleanValue(true);
     e.falseValue = new BooleanValue(false);
@@ -220,7 +213,7 @@ JsContext ZNTJS_CALL JS_CreateEvalContext(JsObject object, JsScript script, JsHa
 void ZNTJS_CALL JS_DeleteEvalContext(JsContext context) {
     if (!context) return;
     if (context->busy) {
-        contextFlags.deleteAfterRun = context;
+        context->deleteAfterRun = true;
         return;
     }
     if (engine && engine->currentContext == context) engine->currentContext = nullptr;
@@ -239,10 +232,7 @@ int ZNTJS_CALL JS_Evaluate(JsContext context, JsObject* out) {
     int code = context->Run(&result);
     context->busy = false;
     engine->currentContext = previous == context ? nullptr : previous;
-    if (contextFlags.deleteAfterRun == context) {
-        contextFlags.deleteAfterRun = nullptr;
-        delete context;
-    }
+    if (context->deleteAfterRun) delete context;
     if (out && result && !result->IsUndefinedOrNull() &&
         (code == JS_FINISHED || code == JS_FINISHED_TRUE || code == JS_FINISHED_FALSE)) {
         *out = result.Detach();

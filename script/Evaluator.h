@@ -69,6 +69,10 @@ public:
     ValueRef script;
     int budget = 0;
     bool busy = false;
+    // The host deleted the context while it ran (from inside a callback):
+    // it is freed when its own evaluation returns. Each context keeps its
+    // own mark, as nested evaluations may delete several at once.
+    bool deleteAfterRun = false;
     bool failed = false;
     bool finished = false;
 

@@ -473,6 +473,22 @@ TEST_F(ScriptHostTest, AClickHandlerReturningFalseStopsTheLinkAndTrueFollowsIt) 
     EXPECT_EQ(windows_.LastStatus(1), "clicked");
 }
 
+TEST_F(ScriptHostTest, APageThatGoesTakesItsElementHandlesWithIt) {
+    MakeHost();
+    // The page's four links are its elements with script objects.
+    size_t held = 0;
+    for (int visit = 0; visit < 3; ++visit) {
+        TestWindow& window = windows_.Add("main");
+        HtmlPageDocument* page = Show(window, At("NGINX", "/links.html"));
+        ASSERT_NE(page, nullptr);
+        if (visit == 0) held = host_->ElementHandleCount();
+        EXPECT_EQ(host_->ElementHandleCount(), held) << "visit " << visit;
+        windows_.windows.clear();
+        EXPECT_EQ(host_->ElementHandleCount(), 0u) << "visit " << visit;
+    }
+    EXPECT_GE(held, 4u);
+}
+
 TEST_F(ScriptHostTest, AWindowOfAnotherServerIsOutOfReachAndOneOfTheSameIsNot) {
     MakeHost();
     struct Case {

@@ -197,6 +197,38 @@ TEST(EngineInterface, AContextDeletedWhileRunningGoesWhenItReturns) {
     JS_DeleteScript(script);
 }
 
+// A callback of one running context runs a second, whose own callback
+// deletes both: each goes when its own evaluation returns, none is kept
+// (the leak check of the native build sees one that stays).
+TEST(EngineInterface, ContextsDeletedInsideNestedEvaluationsAllGoWhenTheyReturn) {
+    TestHost host;
+    const char* outerText = "setTimeout('x', 1); 5";
+    const char* innerText = "setTimeout('y', 2); 6";
+    JsScript outerScript = JS_CreateScript(0), innerScript = JS_CreateScript(0);
+    (void)JS_LoadScript(outerScript, &outerText, outerText + strlen(outerText), 0);
+    (void)JS_LoadScript(innerScript, &innerText, innerText + strlen(innerText), 0);
+    JsContext outer = JS_CreateEvalContext(host.window, outerScript, nullptr, nullptr);
+    JsContext inner = JS_CreateEvalContext(host.window, innerScript, nullptr, nullptr);
+    int depth = 0, innerCode = 0;
+    host.onCall = [&](TestHost&, int) {
+        if (++depth == 1) {
+            JsObject value = nullptr;
+            innerCode = JS_Evaluate(inner, &value);
+            JS_DeleteObject(value);
+        } else {
+            JS_DeleteEvalContext(outer);
+            JS_DeleteEvalContext(inner);
+        }
+    };
+    JsObject out = nullptr;
+    EXPECT_EQ(JS_Evaluate(outer, &out), JS_FINISHED);
+    EXPECT_EQ(innerCode, JS_FINISHED);
+    EXPECT_EQ(depth, 2);
+    JS_DeleteObject(out);
+    JS_DeleteScript(outerScript);
+    JS_DeleteScript(innerScript);
+}
+
 // Every allocation the engine makes may fail; each failure point in turn
 // must end in an error code, never a crash or a leak.
 TEST(EngineInterface, AllocationFailuresEndInErrors) {
