@@ -20,7 +20,7 @@ namespace {
 
 constexpr WORD kFindTextLength = 100;
 // The menu item of searching again, enabled once the find dialog was used.
-constexpr UINT kFindNextItem = 10086;
+constexpr UINT kFindNextItem = CMD_FIND_NEXT;
 // The find dialog's record and text live as long as the dialog.
 FINDREPLACEA g_find{};
 char g_findText[kFindTextLength] = "";
@@ -113,6 +113,14 @@ LRESULT CmdFind(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The remembered text once more with the remembered flags; with nothing
+// searched yet, the Find dialog asks for the text.
+LRESULT CmdFindNext(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!*g_findText) return CmdFind(window, message, wParam, lParam);
+    (void)FindInActiveDocument(g_findText, g_findFlags);
+    return 0;
+}
+
 LRESULT CmdNewDocumentWindow(HWND, UINT, WPARAM, LPARAM) {
     if (!g_windowList) return 0;
     // A window that cannot be made has been reported.
@@ -158,6 +166,7 @@ void RegisterFrameCommands() {
         {CMD_COPY_DOCUMENT_ADDRESS, CmdCopyDocumentAddress},
         {CMD_COPY_LINK_ADDRESS, CmdCopyLinkAddress},
         {CMD_FIND, CmdFind},
+        {kFindNextItem, CmdFindNext},
         {CMD_NEW_DOCUMENT_WINDOW, CmdNewDocumentWindow},
         {CMD_NEW, CmdNewDocumentWindow},
         {CMD_LOAD_ALL_IMAGES, CmdLoadAllImages},

@@ -150,6 +150,10 @@ public:
     // (previous) link and answers its URL, its rectangle in focus and its
     // element, target and fragment in hit; empty when the page has none.
     virtual UrlHandle SelectAdjacentLink(bool forward, RECT* focus, LinkHit* hit) { return UrlHandle(); }
+    // The keyboard's moves over headings (H1 to H6) or over runs of text:
+    // selects the whole text of the next (previous) one after the selection
+    // and answers its rectangle in focus; 0 when the page has none.
+    virtual int32_t SelectAdjacentText(bool headings, bool forward, RECT* focus) { return 0; }
     virtual uint8_t NewsViewFlag() { return 0; }
     virtual UrlHandle GetUrlOfFrame(int32_t frameId) { return UrlHandle(); }
     virtual int32_t IsFormatted() { return 0; }

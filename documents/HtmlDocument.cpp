@@ -508,6 +508,11 @@ UrlHandle HtmlDocument::SelectAdjacentLink(bool forward, RECT* focus, LinkHit* h
     return d ? d->SelectAdjacentLink(forward, focus, hit) : UrlHandle();
 }
 
+int32_t HtmlDocument::SelectAdjacentText(bool headings, bool forward, RECT* focus) {
+    Document* d = Active();
+    return d ? d->SelectAdjacentText(headings, forward, focus) : 0;
+}
+
 UrlHandle HtmlDocument::GetFrameUrlForId(int32_t id) {
     if (!frameRoot_) return page_ ? page_->GetFrameUrlForId(id) : UrlHandle();
     return GetUrlOfFrame(id);

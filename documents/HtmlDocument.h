@@ -97,6 +97,7 @@ public:
                      bool continueSearch, RECT* found) override;
     UrlHandle ActivateFocused(LinkHit* hit) override;
     UrlHandle SelectAdjacentLink(bool forward, RECT* focus, LinkHit* hit) override;
+    int32_t SelectAdjacentText(bool headings, bool forward, RECT* focus) override;
     UrlHandle GetUrlOfFrame(int32_t frameId) override;
     int32_t IsFormatted() override;
     int32_t NeedsNewFormat() override;

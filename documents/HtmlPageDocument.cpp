@@ -62,6 +62,22 @@ int IndexOf(const std::vector<LayoutElement*>& list, const LayoutElement* e) {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+// The heading (H1 to H6) a text fragment lies in, or null.
+// The element whose text a fragment shows: the nearest one of its boxes.
+HtmlElement* ElementOfText(LayoutElement* fragment) {
+    for (LayoutElement* box = fragment; box; box = box->Parent()) {
+        if (HtmlElement* e = box->Element()) return e;
+    }
+    return nullptr;
+}
+
+HtmlElement* EnclosingHeading(LayoutElement* fragment) {
+    for (HtmlElement* e = ElementOfText(fragment); e; e = e->Parent()) {
+        if (e->Type() >= kTagH1 && e->Type() <= kTagH6) return e;
+    }
+    return nullptr;
+}
+
 // The nearest enclosing A with a link, or null.
 HtmlElement* EnclosingAnchor(HtmlElement* e) {
     for (; e; e = e->Parent()) {
@@ -1090,6 +1106,63 @@ UrlHandle HtmlPageDocument::SelectAdjacentLink(bool forward, RECT* focus, LinkHi
     MarkLink(stop.element);
     if (focus) *focus = stop.rect;
     return FocusedLinkUrl(hit);
+}
+
+int32_t HtmlPageDocument::SelectAdjacentText(bool headings, bool forward, RECT* focus) {
+    if (!layout_ || !layout_->Root()) return 0;
+    std::vector<LayoutElement*> texts;
+    CollectText(layout_->Root(), texts);
+    // Runs of fragments of one element (one heading): first and last index.
+    struct Run {
+        int first, last;
+    };
+    std::vector<Run> runs;
+    HtmlElement* previous = nullptr;
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+        HtmlElement* owner = headings ? EnclosingHeading(texts[i]) : ElementOfText(texts[i]);
+        if (!owner || texts[i]->TextLength() <= 0) {
+            previous = nullptr;
+            continue;
+        }
+        if (owner == previous && !runs.empty())
+            runs.back().last = i;
+        else
+            runs.push_back({i, i});
+        previous = owner;
+    }
+    if (runs.empty()) return 0;
+    // From the run the selection begins in; before the first one without.
+    const int count = static_cast<int>(runs.size());
+    int at = -1;
+    const int selected = selStart_.fragment ? IndexOf(texts, selForward_ ? selStart_.fragment : selEnd_.fragment) : -1;
+    for (int i = 0; i < count && at < 0 && selected >= 0; ++i) {
+        if (selected >= runs[i].first && selected <= runs[i].last) at = i;
+    }
+    if (at < 0 && selected >= 0) {
+        // A selection between runs: forward from the last run before it,
+        // backward from the first run after it.
+        int after = 0;
+        while (after < count && runs[after].first < selected) ++after;
+        at = forward ? after - 1 : (after < count ? after : -1);
+    }
+    const Run& run = runs[NextStop(at, count, forward)];
+    ClearSelection();
+    selStart_ = {texts[run.first], 0};
+    selEnd_ = {texts[run.last], texts[run.last]->TextLength()};
+    selForward_ = true;
+    RepaintSelection();
+    if (focus) {
+        RECT r = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int i = run.first; i <= run.last; ++i) {
+            LayoutElement* t = texts[i];
+            r.left = std::min<LONG>(r.left, t->AbsoluteX());
+            r.top = std::min<LONG>(r.top, t->AbsoluteY());
+            r.right = std::max<LONG>(r.right, t->AbsoluteX() + t->Width());
+            r.bottom = std::max<LONG>(r.bottom, t->AbsoluteY() + static_cast<int32_t>(t->Height()));
+        }
+        *focus = r;
+    }
+    return 1;
 }
 
 UrlHandle HtmlPageDocument::FocusedLinkUrl(LinkHit* hit) {

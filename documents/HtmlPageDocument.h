@@ -60,6 +60,7 @@ public:
     // marked. focus: its rectangle in document coordinates.
     int32_t MoveLinkFocus(bool forward, RECT* focus) override;
     UrlHandle SelectAdjacentLink(bool forward, RECT* focus, LinkHit* hit) override;
+    int32_t SelectAdjacentText(bool headings, bool forward, RECT* focus) override;
     // The marked link as a click on it would follow it (a place of this
     // very page is scrolled to).
     UrlHandle ActivateFocused(LinkHit* hit) override;

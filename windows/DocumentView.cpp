@@ -272,8 +272,10 @@ bool FirstGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool shift, bo
             return true;
         }
         case VK_UP: case VK_DOWN:
-            // Moving between links belongs to the link selection of the page.
-            if (!ctrl) ScrollViewVertically(window, WM_VSCROLL, key == VK_UP ? SB_LINEUP : SB_LINEDOWN, 0, frameMode);
+            if (ctrl)
+                MoveToLink(view, window, key == VK_DOWN);
+            else
+                ScrollViewVertically(window, WM_VSCROLL, key == VK_UP ? SB_LINEUP : SB_LINEDOWN, 0, frameMode);
             return true;
         default:
             return false;
@@ -313,7 +315,10 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
         case VK_TAB: TabStep(window, view, KeyDown(VK_SHIFT), frameMode); break;
         case VK_END: ScrollViewVertically(window, WM_VSCROLL, SB_BOTTOM, 0, frameMode); break;
         case VK_HOME:
-            if (!ctrl) ScrollViewVertically(window, WM_VSCROLL, SB_TOP, 0, frameMode);
+            if (!ctrl)
+                ScrollViewVertically(window, WM_VSCROLL, SB_TOP, 0, frameMode);
+            else
+                (void)CommandDispatcher(view, WM_COMMAND, CMD_HOME, 0);
             break;
         case VK_LEFT: case VK_RIGHT:
             if (!ctrl && !alt)
@@ -325,7 +330,22 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
         case 'A': case 'Q': MoveToLink(view, window, key == 'A'); break;
         case VK_RETURN: ActivateCurrentElement(view, window, KeyDown(VK_SHIFT)); break;
         case VK_SPACE:
-            if (!ctrl) ActivateCurrentElement(view, window, KeyDown(VK_SHIFT));
+            if (!ctrl)
+                ActivateCurrentElement(view, window, KeyDown(VK_SHIFT));
+            else
+                (void)CommandDispatcher(view, WM_COMMAND, CMD_HOME, 0);
+            break;
+        case 'S': case 'W': MoveToHeading(view, window, key == 'S'); break;
+        case 'D': case 'E': MoveToElement(view, window, key == 'D'); break;
+        case VK_INSERT: (void)CommandDispatcher(view, WM_COMMAND, CMD_COPY, 0); break;
+        case 'F':
+            if (ctrl) (void)CommandDispatcher(view, WM_COMMAND, CMD_FIND, 0);
+            break;
+        case 'R':
+            if (ctrl && g_windowList) {
+                g_windowList->RequestReload(view);
+                (void)ReloadWindow(view);
+            }
             break;
         case 'G':
             if (!ctrl) CycleImageModeOf(view);

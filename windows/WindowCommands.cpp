@@ -437,6 +437,25 @@ void MoveToLink(HWND view, HWND pane, bool forward) {
     ScrollIntoView(pane, *document, focus);
 }
 
+namespace {
+
+// Headings and runs of text: selected and scrolled into view only.
+void MoveToText(HWND view, HWND pane, bool headings, bool forward) {
+    Document* document = g_windowList ? WindowDocument(view, pane) : nullptr;
+    RECT focus = {};
+    if (document && document->SelectAdjacentText(headings, forward, &focus)) ScrollIntoView(pane, *document, focus);
+}
+
+}  // namespace
+
+void MoveToHeading(HWND view, HWND pane, bool forward) {
+    MoveToText(view, pane, true, forward);
+}
+
+void MoveToElement(HWND view, HWND pane, bool forward) {
+    MoveToText(view, pane, false, forward);
+}
+
 void ActivateCurrentElement(HWND view, HWND pane, bool newWindow) {
     Document* document = g_windowList ? WindowDocument(view, pane) : nullptr;
     if (!document) return;

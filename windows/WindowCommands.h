@@ -56,6 +56,10 @@ bool HandleShortcutKey(const MSG& message);
 // Without a link the texts are cleared and the hint hidden. News lists and
 // groups show no address.
 void MoveToLink(HWND view, HWND pane, bool forward);
+// The next (previous) heading, or run of text, of the page is selected and
+// brought into view.
+void MoveToHeading(HWND view, HWND pane, bool forward);
+void MoveToElement(HWND view, HWND pane, bool forward);
 // Enter on a view: the marked link opened in its target (a new window with
 // newWindow), the page's address as referrer.
 void ActivateCurrentElement(HWND view, HWND pane, bool newWindow);

@@ -1,6 +1,7 @@
 // The keys and commands of a page's window under Wine and Xvfb, with pages
 // from nginx on 127.0.0.1 and real keys through the system's queue: the
-// keyboard's link moves and Enter, loading all images of a page shown
+// keyboard's link moves and Enter, the heading and text moves, Find and
+// Find Next, loading all images of a page shown
 // without them, the image modes, and the event sounds.
 #include <windows.h>
 
@@ -167,6 +168,73 @@ TEST_F(ImagesOff, LoadAllImagesFetchesAndShowsThemByMenuAndByKey) {
         EXPECT_EQ(g_windowList->GetImageSetting(view), 2) << way.name;
         CheckWindowScreenshot(frame_, way.byKey ? "images_by_key" : "images_by_command");
     }
+}
+
+// --- headings, text and finding ------------------------------------------------------
+
+// The page's selected text, or "".
+std::string SelectedText(Document* page) {
+    const int32_t size = page->GetSelectionSize();
+    if (size <= 0) return "";
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    (void)page->CopySelection(&text[0], size + 1);
+    return text.c_str();
+}
+
+TEST_F(BrowsingKeys, HeadingAndTextKeysSelectEachInTurnAndCtrlFFindsWhatFindNextFindsAgain) {
+    HWND view = Showing("/headings.html");
+    ASSERT_NE(view, nullptr);
+    Document* page = CurrentDocument(view);
+    ASSERT_NE(page, nullptr);
+    // S and W go round the headings (H1 to H6), D and E round the runs of
+    // text; each is selected whole and brought into view.
+    struct Step {
+        WORD key;
+        const char* selected;
+        bool scrolledDown;
+    } steps[] = {
+        {'S', "Alpha heading", false},
+        {'S', "Beta heading", false},
+        {'S', "Gamma heading", true},
+        {'S', "Alpha heading", false},
+        {'W', "Gamma heading", true},
+        {'D', "Last paragraph with another needle.", true},
+        {'E', "Gamma heading", true},
+        {'W', "Beta heading", false},
+        {'E', "First paragraph with a needle in it.", false},
+    };
+    for (const Step& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(SelectedText(page), s.selected) << static_cast<char>(s.key);
+        EXPECT_EQ(page->ScrollY() > 0, s.scrolledDown) << s.selected;
+    }
+    // Insert copies the selection.
+    ClearClipboard();
+    Key(VK_INSERT);
+    EXPECT_EQ(ClipboardText(), "First paragraph with a needle in it.");
+
+    // Ctrl+F opens Find; its first match is selected.
+    Key(VK_END);
+    ASSERT_GT(page->ScrollY(), 0);
+    Key('F', {VK_CONTROL});
+    HWND find = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (find = FindWindowA(nullptr, "Find")) != nullptr; }));
+    SetDlgItemTextA(find, 0x480, "needle");
+    SendMessageA(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(find, IDOK)));
+    RunLoopFor(200);
+    EXPECT_EQ(SelectedText(page), "needle");
+    EXPECT_EQ(page->ScrollY(), 0) << "the first needle is at the top";
+    SendMessageA(find, WM_COMMAND, IDCANCEL, 0);
+    RunLoopFor(100);
+    // Find Next, enabled by the dialog, finds the next one without it.
+    HMENU menu = GetMenu(frame_);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(GetMenuState(menu, CMD_FIND_NEXT, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageA(frame_, WM_COMMAND, CMD_FIND_NEXT, 0);
+    RunLoopFor(200);
+    EXPECT_EQ(SelectedText(page), "needle");
+    EXPECT_GT(page->ScrollY(), 0) << "the second needle is far below";
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
 TEST_F(BrowsingKeys, ImageModesCycleOneTwoThreeByKeysAndTheBarButton) {
