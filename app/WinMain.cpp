@@ -41,6 +41,7 @@
 #include "windows/MainToolbars.h"
 #include "windows/TimedMessageBox.h"
 #include "windows/ViewMouse.h"
+#include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSets.h"
 
@@ -68,6 +69,7 @@ void SetMenuChecks(HWND frame) {
     }
     if (!menu) return;
     CheckBarMenuItems(menu);
+    UpdatePreferenceMenu(menu);
     if (KioskNoChangeButtons) EnableMenuItem(menu, CMD_BUTTON_BAR_OFF, MF_BYCOMMAND | MF_GRAYED);
     DrawMenuBar(frame);
 }
@@ -176,6 +178,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     ShowWindow(frame, show);
     UpdateWindow(frame);
     RestoreSavedSession(frame, options.noWindow || !StartUrls.empty());
+    if (KioskFullScreen) {
+        // Kiosk mode starts full screen, although it locks the switch for the user.
+        LockWindowUpdate(frame);
+        ToggleFullScreen(true, true);
+        LockWindowUpdate(nullptr);
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
     if (!StartUrls.empty() && g_delayedMessages) g_delayedMessages->Add(frame, kMsgOpenStartUrls, 0, 0, 500);
     WriteRunState(1);
     CreateBoldGuiFont(frame);

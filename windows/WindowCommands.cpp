@@ -347,9 +347,9 @@ bool IsFullScreen() {
     return g_fullScreenFrame && g_fullScreenFrame == g_frameWindow;
 }
 
-void ToggleFullScreen(bool on) {
+void ToggleFullScreen(bool on, bool evenWhenLocked) {
     HWND frame = g_frameWindow;
-    if (!frame || on == IsFullScreen() || KioskNoChangeFullScreen) return;
+    if (!frame || on == IsFullScreen() || (KioskNoChangeFullScreen && !evenWhenLocked)) return;
     if (on) {
         g_placementBefore.length = sizeof g_placementBefore;
         GetWindowPlacement(frame, &g_placementBefore);
@@ -368,6 +368,31 @@ void ToggleFullScreen(bool on) {
     }
     HMENU menu = GetMenu(frame) ? GetMenu(frame) : g_keptMenu;
     if (menu) CheckMenuItem(menu, CMD_FULL_SCREEN, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void UpdatePreferenceMenu(HMENU menu) {
+    if (!menu || !g_preferences) return;
+    static const struct {
+        PrefInt setting;
+        UINT item;
+    } items[] = {
+        {PrefInt::MenuGeneric, CMD_PREFS_GENERIC},
+        {PrefInt::MenuButton, CMD_PREFS_BARS},
+        {PrefInt::MenuDocument, CMD_PREFS_DOCUMENT_WINDOW},
+        {PrefInt::MenuAdvanced, CMD_PREFS_ADVANCED},
+        {PrefInt::MenuFont, CMD_PREFS_APPEARANCE},
+        {PrefInt::MenuLinks, CMD_PREFS_LINK_PRESENTATION},
+        {PrefInt::MenuMultimedia, CMD_PREFS_MULTIMEDIA},
+        {PrefInt::MenuMail, CMD_PREFS_MAIL},
+        {PrefInt::MenuNews, CMD_PREFS_NEWS},
+        {PrefInt::MenuViewer, CMD_PREFS_ASSOCIATE},
+        {PrefInt::MenuCache, CMD_PREFS_CACHE},
+        {PrefInt::MenuProxy, CMD_PREFS_PROXY},
+        {PrefInt::MenuSound, CMD_SOUNDS},
+        {PrefInt::MenuJpeg, CMD_PREFS_JPEG},
+    };
+    for (const auto& i : items)
+        EnableMenuItem(menu, i.item, MF_BYCOMMAND | (g_preferences->Get(i.setting) ? MF_ENABLED : MF_GRAYED));
 }
 
 void ToggleMenuBar(bool show) {

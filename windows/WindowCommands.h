@@ -40,7 +40,9 @@ bool FindInActiveDocument(const char* text, DWORD flags);
 // Switches the frame between its own placement and one whose client area
 // covers the screen (its border and caption beyond the edges). Nothing
 // changes while full screen is locked ("/NoChangeFullScreen", kiosk mode).
-void ToggleFullScreen(bool on);
+void ToggleFullScreen(bool on, bool evenWhenLocked = false);
+// Greys the Preferences menu's items that [MENU PREFS SETTINGS] switches off.
+void UpdatePreferenceMenu(HMENU menu);
 bool IsFullScreen();
 // Shows or hides the frame's menu bar (the menu is kept while hidden).
 void ToggleMenuBar(bool show);

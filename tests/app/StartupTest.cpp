@@ -203,14 +203,42 @@ TEST_F(Startup, TheSplashFollowsItsSetting) {
     }
 }
 
-TEST_F(Startup, KioskModeFrameHasNoSystemMenuNorMinMaxBoxes) {
-    WriteIni("");
+TEST_F(Startup, KioskModeStartsFullScreenWithoutSystemMenuNorMinMaxBoxesAndStaysSo) {
+    WriteIni("[WINDOW]\r\nLEFT=30\r\nTOP=40\r\nRIGHT=530\r\nBOTTOM=440\r\n");
     ProgramRun run("/k " + ini_);
     HWND frame = run.WaitForWindow("BLDZINTU");
     ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }, kPatience));
     LONG style = GetWindowLongA(frame, GWL_STYLE);
     EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    // The client area is the whole screen: caption, menu and border lie
+    // beyond its edges.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    auto clientOnScreen = [&] {
+        RECT inner{};
+        GetClientRect(frame, &inner);
+        MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+        return inner;
+    };
+    RECT inner{};
+    EXPECT_TRUE(PumpUntil([&] { return EqualRect(&(inner = clientOnScreen()), &screen) != FALSE; }, kPatience))
+        << inner.left << "," << inner.top << "," << inner.right << "," << inner.bottom;
+    PumpFor(std::chrono::milliseconds(500));
+    CheckWindowScreenshot(frame, "kiosk_full_screen");
+    // Drawn all over, not only where the window was before.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = CaptureClientArea(frame, width, height);
+    ASSERT_EQ(width, screen.right);
+    int black = 0;
+    for (int y = height * 3 / 4; y < height; ++y)
+        for (int x = width * 3 / 4; x < width; ++x) black += pixels[static_cast<size_t>(y) * width + x] == 0;
+    EXPECT_LT(black, width * height / 32) << "the corner far from the old place is drawn";
+    // The user may not leave it.
+    SendMessageA(frame, WM_COMMAND, 10995, 0);
+    PumpFor(std::chrono::milliseconds(300));
+    inner = clientOnScreen();
+    EXPECT_TRUE(EqualRect(&inner, &screen));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitForExit(), 0);
 }
