@@ -154,6 +154,11 @@ LRESULT CmdCachePage(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT CmdAbout(HWND, UINT, WPARAM, LPARAM) {
+    (void)OpenTypedUrl(nullptr, "zintu:about", nullptr, true, 0);
+    return 0;
+}
+
 LRESULT CmdHistoryPage(HWND, UINT, WPARAM, LPARAM) {
     (void)OpenSpecialPage(4, "zintu:history");
     return 0;
@@ -508,6 +513,7 @@ void RegisterWindowCommands() {
         {CMD_SHOW_PLUGINS, CmdPluginsPage},   {CMD_SHOW_DOWNLOAD, CmdDownloadWindow},
         {CMD_SAVE_LINK_AS, CmdSaveLink},      {CMD_NEW_SEARCH_WINDOW, CmdSearchWindow},
         {CMD_MAXIMIZE, CmdMaximize},          {CMD_FULL_SCREEN, CmdFullScreen},
+        {CMD_ABOUT, CmdAbout},
         {CMD_TOGGLE_MENU, CmdToggleMenu},
     };
     RegisterCommands(bindings);

@@ -239,6 +239,26 @@ TEST_F(SpecialPages, TheProgramsPagesOpenInWindowsOfTheirOwnWithoutABottomBar) {
     EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
+TEST_F(WindowCommands, AboutShowsTheProgramsAboutText) {
+    Command(CMD_ABOUT);
+    ASSERT_EQ(g_windowList->Count(), 1);
+    HWND view = g_windowList->GetActiveWindow();
+    ASSERT_TRUE(WaitFor(view, "zintu:about")) << Shown(view);
+    ASSERT_TRUE(WaitShown(view));
+    Document* d = CurrentDocument(view);
+    d->SelectAll();
+    std::string text(static_cast<size_t>(d->GetSelectionSize()) + 1, '\0');
+    (void)d->CopySelection(&text[0], static_cast<int32_t>(text.size()));
+    for (const char* part : {"Zintu 3.50 - beta7", "Zintu system information:", "Settings File", "Cache Directory",
+                             "This product includes software developed by:"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    d->ClearSelection();
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    PumpFor(std::chrono::milliseconds(300));
+    CheckWindowScreenshot(frame_, "about");
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+}
+
 // --- view source -----------------------------------------------------------------------
 
 class ViewSource : public WindowCommands {
