@@ -71,6 +71,7 @@ public:
     const char* GetUser() const { return user_.empty() ? nullptr : user_.c_str(); }
     void SetUser(const char* user) { user_ = user ? user : ""; }
     void SetPassword(const char* password) { password_ = password ? password : ""; }
+    const std::string& GetPassword() const { return password_; }
     // The text of the last informative reply (a welcome text), handed out once.
     std::string GetServerMessage();
     // Whether the transfer under way is a directory listing.

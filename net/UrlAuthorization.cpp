@@ -4,6 +4,7 @@
 #include "core/MessageHandler.h"
 #include "net/Authorization.h"
 #include "net/Base64.h"
+#include "net/FtpConnection.h"
 #include "net/HttpConnection.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
@@ -84,7 +85,77 @@ bool UrlRecord::RestartRequest(HttpConnection& connection) {
     return true;
 }
 
+// FTP credentials are kept under the server's host and port, the user name
+// in place of a realm and the password as the secret.
+namespace {
+constexpr uint8_t kFtpLoginNone = 0;
+constexpr uint8_t kFtpLoginTyped = 1;
+constexpr uint8_t kFtpLoginStored = 2;
+// Keeps them apart from a web server's on the same host and port.
+constexpr const char* kFtpCredentialPath = "ftp:";
+}  // namespace
+
+bool UrlRecord::AskForFtpLogin(int32_t code) {
+    FtpPart* ftp = GetFtpPart();
+    if (!ftp || IsInlineLoad() || !FirstTarget() ||
+        (code != kErrFtpLogin && code != kErrFtpUserNotFound && code != kErrFtpNeedsPassword))
+        return false;
+    auto* connection = dynamic_cast<FtpConnection*>(ftp->connection);
+    if (!connection) return false;
+    if (ftp->loginState == kFtpLoginNone) {
+        UrlRegistry* registry = UrlRegistry::Instance();
+        const std::string* user = nullptr;
+        const std::string* password =
+            registry ? registry->Credentials().Find(kCredentialServer, connection->Host(), connection->Port(),
+                                                    nullptr, kFtpCredentialPath, &user)
+                     : nullptr;
+        // Those already refused are not sent again.
+        if (password && user && !(connection->GetUser() && *user == connection->GetUser() &&
+                                  *password == connection->GetPassword())) {
+            RetryFtpLogin(user->c_str(), password->c_str(), kFtpLoginStored);
+            return true;
+        }
+    }
+    // The window asks; RetryWithCredentials starts the login again. Stored
+    // or typed credentials that were refused ask with "again".
+    const uint32_t ask = ftp->loginState == kFtpLoginNone ? 0 : 1;
+    ftp->loginState = kFtpLoginNone;
+    SetLoadStatus(kLoadFailed);
+    targets_.Broadcast(kMsgAuthNeeded, ask, id_, 0, 0);  // every target
+    return true;
+}
+
+bool UrlRecord::RetryFtpLogin(const char* user, const char* password, uint8_t loginState) {
+    FtpPart* ftp = GetFtpPart();
+    auto* connection = ftp ? dynamic_cast<FtpConnection*>(ftp->connection) : nullptr;
+    if (!connection || !FirstTarget()) return false;
+    if (loginState == kFtpLoginTyped) {
+        if (UrlRegistry* registry = UrlRegistry::Instance())
+            registry->Credentials().Add(user, password, kCredentialServer, connection->Host(), connection->Port(),
+                                        kFtpCredentialPath);
+    }
+    ftp->loginState = loginState;
+    connection->SetUser(user);
+    connection->SetPassword(password);
+    ReleaseContent();
+    CloseOpenFile();
+    DeleteCacheFile();
+    FreeBuffer();
+    SetStorage(kStoredNowhere);
+    bytesLoaded_ = delivered_ = 0;
+    Unregister();
+    RegisterForConnection(FirstTarget(), connection->Serial());
+    SetLoadStatus(kLoadLoading);
+    int result = connection->Connect();
+    if (result != 0) {
+        FailLoad(result, MessageTargetList::kOnlyNotInline);
+        return false;
+    }
+    return true;
+}
+
 bool UrlRecord::RetryWithCredentials(const char* user, const char* password) {
+    if (GetFtpPart()) return user != nullptr && RetryFtpLogin(user, password ? password : "", kFtpLoginTyped);
     HttpPart* http = GetHttpPart();
     if (!IsHttpRecord() || !http || user == nullptr) return false;
     auto* connection = dynamic_cast<HttpConnection*>(http->connection);

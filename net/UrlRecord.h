@@ -503,6 +503,11 @@ private:
     // Sends the request again on the same connection, the old reply's data
     // dropped; false when it could not start (the load has failed).
     bool RestartRequest(HttpConnection& connection);
+    // An FTP login the server refused: retried once with the credentials
+    // stored for the server, else the window is asked for them. False when
+    // the error is not one a login answers.
+    bool AskForFtpLogin(int32_t code);
+    bool RetryFtpLogin(const char* user, const char* password, uint8_t loginState);
     void OnHeaders(uint32_t connectionId);
     void OnData(uint32_t producerId);
     void OnEnd(uint32_t producerId);

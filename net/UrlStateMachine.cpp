@@ -294,6 +294,7 @@ void UrlRecord::OnError(uint32_t producerId, int32_t code) {
     if (!ProducerMatches(producerId)) return;
     CloseOpenFile();
     if (GetLoadStatusHere() != kLoadLoading) return;
+    if (AskForFtpLogin(code)) return;
     FailLoad(code, kShownNotQuiet);
 }
 

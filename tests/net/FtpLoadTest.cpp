@@ -100,8 +100,44 @@ TEST_F(FtpLoadTest, MissingFilesAndFoldersFailWithTheirCodes) {
         EXPECT_EQ(ErrorOf(h), c.error) << c.path;
         EXPECT_EQ(h->GetLoadStatusHere(), kLoadFailed) << c.path;
     }
+}
+
+TEST_F(FtpLoadTest, ARefusedLoginAsksUntilTheServerTakesIt) {
+    // The address's own password is refused: the window is asked, nothing
+    // fails yet.
     UrlHandle h = Load(Ftp("/pub/", "zintu:wrong@"));
-    EXPECT_EQ(ErrorOf(h), static_cast<uint32_t>(kErrFtpLogin));
+    const Notice* ask = recorder_->Find(kMsgAuthNeeded, h->GetId());
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->p1, 0u);
+    EXPECT_EQ(ErrorOf(h), 0u);
+    EXPECT_NE(h->GetLoadStatusHere(), kLoadLoading);
+
+    // A wrong password typed in asks again.
+    recorder_->log.clear();
+    ASSERT_TRUE(h->RetryWithCredentials("zintu", "still wrong"));
+    ASSERT_TRUE(WaitFor(h));
+    ask = recorder_->Find(kMsgAuthNeeded, h->GetId());
+    ASSERT_NE(ask, nullptr) << "asked again";
+    EXPECT_EQ(ask->p1, 1u);
+    EXPECT_EQ(ErrorOf(h), 0u);
+
+    // The right one lists the folder.
+    recorder_->log.clear();
+    ASSERT_TRUE(h->RetryWithCredentials("zintu", "secret"));
+    ASSERT_TRUE(WaitFor(h));
+    EXPECT_EQ(recorder_->Find(kMsgAuthNeeded, h->GetId()), nullptr);
+    EXPECT_EQ(ErrorOf(h), 0u);
+    ASSERT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
+    ASSERT_NE(Content(h), nullptr);
+    EXPECT_NE(Content(h)->fed.find("<A HREF=\"file.txt\">file.txt</A>"), std::string::npos) << Content(h)->fed;
+
+    // The server's next refusal is answered from what was typed, without
+    // asking.
+    recorder_->log.clear();
+    UrlHandle again = Load(Ftp("/pub/sub/", "zintu:wrong@"));
+    EXPECT_EQ(recorder_->Find(kMsgAuthNeeded, again->GetId()), nullptr);
+    EXPECT_EQ(ErrorOf(again), 0u);
+    EXPECT_EQ(again->GetLoadStatusHere(), kLoadLoaded);
 }
 
 TEST_F(FtpLoadTest, AnUploadArrivesIntact) {
@@ -143,8 +179,12 @@ TEST_F(FtpLoadTest, AUserWithoutPasswordIsNotAskedForOne) {
                            {ScriptStep::Send, "221 Bye\r\n"},
                            {ScriptStep::Close, ""}});
     UrlHandle h = Load("ftp://bob@127.0.0.1:" + std::to_string(server.Port()) + "/pub/a%2Fb");
-    EXPECT_EQ(ErrorOf(h), static_cast<uint32_t>(kErrFtpNeedsPassword));
+    // No empty password goes out: the window is asked for one.
     EXPECT_EQ(server.Received(), "USER bob\r\nQUIT\r\n");
+    const Notice* ask = recorder_->Find(kMsgAuthNeeded, h->GetId());
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->p1, 0u);
+    EXPECT_EQ(ErrorOf(h), 0u);
 }
 
 TEST_F(FtpLoadTest, TheWalkTakesTheLastComponentAsAFileWhenCwdRefusesIt) {
