@@ -4,8 +4,11 @@
 #include "core/AppGlobals.h"
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
+#include "documents/DocumentList.h"
+#include "documents/HtmlDocument.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
+#include "windows/WindowList.h"
 
 HWND g_lastMouseWindow = nullptr;
 
@@ -25,6 +28,16 @@ void NoteMouseMove(const MSG& m) {
     g_lastMouseWindow = m.hwnd;
 }
 
+// The frames of the active window's frame set take what their dialog
+// handling takes (the controls in them are a dialog each).
+bool OfferedToFrames(MSG& m) {
+    HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    DocumentList* list = active ? g_windowList->GetDocumentList(active) : nullptr;
+    Document* d = list ? list->GetCurrentDocument() : nullptr;
+    if (!d || d->GetKind() != kDocHtml || !d->HasFrames()) return false;
+    return static_cast<HtmlDocument*>(d)->IsFrameDialogMessage(&m);
+}
+
 // The steps from the keyboard hook to the tool-bar dialogs; true when one
 // took the message.
 bool Filtered(MSG& m, bool drained) {
@@ -37,7 +50,8 @@ bool Filtered(MSG& m, bool drained) {
             return true;
         }
     }
-    return FrameMessageFilter(&m) != 0;
+    if (FrameMessageFilter(&m)) return true;
+    return OfferedToFrames(m);
 }
 
 void Deliver(MSG& m) {

@@ -24,6 +24,7 @@
 #include "core/Preferences.h"
 #include "core/StartupSettings.h"
 #include "documents/FormControlWindows.h"
+#include "html/TreeBuilder.h"
 #include "html/UrlContentFeed.h"
 #include "layout/FormSubmission.h"
 #include "layout/UrlImages.h"
@@ -32,6 +33,7 @@
 #include "net/SocketRegistry.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
+#include "resources/FormIds.h"
 #include "security/SecureConnections.h"
 #include "security/SecurityDialogs.h"
 #include "security/SecurityPrompts.h"
@@ -106,6 +108,8 @@ void InstallLayerInterfaces() {
     InstallSecureConnections();
     RegisterSecurityCommands();
     InstallPageContentFactory();
+    char prompt[64] = "";
+    if (LoadStringResource(IDS_SEARCHABLE_INDEX, prompt, sizeof prompt) > 0) SetIsIndexPrompt(prompt);
     InstallDocumentWindowServices();
     RegisterDocumentWindowCommands();
     RegisterBrowsingCommands();

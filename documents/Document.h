@@ -38,6 +38,9 @@ enum StartResult : int {
     kStartNothing = 14,
 };
 
+// MoveLinkFocus went round the page to its first (last) stop.
+constexpr int32_t kLinkFocusWrapped = 2;
+
 // What a click on a page answers besides the URL.
 struct LinkHit {
     bool submit = false;
@@ -144,6 +147,8 @@ public:
     }
     virtual int32_t FocusElement(int32_t x, int32_t y) { return 0; }
     virtual int32_t MoveFormFocus(bool forward, RECT* focus, int32_t mode) { return 0; }
+    // The keyboard's next (previous) stop: 0 when there is none, 1 when it
+    // moved, kLinkFocusWrapped when it went round from the last (first).
     virtual int32_t MoveLinkFocus(bool forward, RECT* focus) { return 0; }
     virtual UrlHandle ActivateFocused(LinkHit* hit) { return UrlHandle(); }
     // The keyboard's own link moves (fields are passed over): marks the next
@@ -189,6 +194,10 @@ public:
     virtual int32_t SpareQuery() { return 0; }
     virtual int32_t GetFormatPosition() { return 0; }
     virtual void StartClientPull(int32_t frameId) {}
+    // The address a due client pull of the document's URL (its record id)
+    // loads: the page's refresh address, or the page itself; empty when the
+    // id is not the document's (the window has moved on) or it has none.
+    virtual UrlHandle GetClientPullUrl(uint32_t id) { return UrlHandle(); }
     virtual void PagePointAction(int32_t x, int32_t y) {}
     virtual UrlHandle GetBackgroundImageUrl() { return UrlHandle(); }
     virtual void NotifyUrlChanged(const UrlHandle& url) {}

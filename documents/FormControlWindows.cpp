@@ -246,6 +246,10 @@ public:
         if (window_) RemovePropA(Hwnd(window_), "ZintuRadioName");
     }
 
+    void MakeDefaultButton(bool on) override {
+        if (window_ && IsButton())
+            SendMessageA(Hwnd(window_), BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
     bool GetValue(std::string& value) override {
         if (!window_) return InputControl::GetValue(value);
         if (IsCheckable()) {

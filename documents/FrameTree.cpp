@@ -25,6 +25,48 @@ FrameNode* NodeOfWindow(HWND window) {
     return reinterpret_cast<FrameNode*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+int32_t ZoomedCorner(int32_t units, int scale) {
+    return static_cast<int32_t>((static_cast<int64_t>(units) * scale + 99) / 100);
+}
+
+// The update rectangle (pixels) is painted in layout units, the units that
+// cover its pixels; zoomed in, one unit more on each side, clipped to the
+// pixels those units cover, so that no unit is painted half. A frame
+// without a document shows the preferences' background.
+void PaintFramePane(HWND window, HDC dc, const RECT& pixels, Document* document) {
+    int scale = WindowServices().GetScale(GetParent(window));
+    if (scale <= 0) scale = 100;
+    RECT units = {static_cast<LONG>(pixels.left * 100 / scale), static_cast<LONG>(pixels.top * 100 / scale),
+                  static_cast<LONG>((pixels.right * 100 + scale - 1) / scale),
+                  static_cast<LONG>((pixels.bottom * 100 + scale - 1) / scale)};
+    if (!document) {
+        const COLORREF background =
+            g_preferences ? g_preferences->GetBackgroundColor() : GetSysColor(COLOR_WINDOW);
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT fill = units;
+        ++fill.right;
+        ++fill.bottom;
+        FillRect(dc, &fill, brush);
+        DeleteObject(brush);
+        return;
+    }
+    HRGN clip = nullptr;
+    if (scale > 100) {
+        if (units.left > 0) --units.left;
+        if (units.top > 0) --units.top;
+        ++units.right;
+        ++units.bottom;
+        clip = CreateRectRgn(ZoomedCorner(units.left, scale), ZoomedCorner(units.top, scale),
+                             ZoomedCorner(units.right, scale), ZoomedCorner(units.bottom, scale));
+        if (clip) SelectClipRgn(dc, clip);
+    }
+    (void)document->Paint(units);
+    if (clip) {
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(clip);
+    }
+}
+
 LRESULT CALLBACK FramesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     FrameNode* node = NodeOfWindow(window);
     if (message >= 0x8000 && message < 0xC000) {
@@ -39,14 +81,7 @@ LRESULT CALLBACK FramesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (!GetUpdateRect(window, &update, FALSE)) return DefWindowProcA(window, message, wParam, lParam);
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        Document* document = node ? node->CurrentDocument() : nullptr;
-        if (document) {
-            document->Paint(ps.rcPaint);
-        } else {
-            HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-            FillRect(dc, &ps.rcPaint, brush);
-            DeleteObject(brush);
-        }
+        PaintFramePane(window, dc, ps.rcPaint, node ? node->CurrentDocument() : nullptr);
         EndPaint(window, &ps);
         return 0;
     }

@@ -187,8 +187,57 @@ FrameNode* HtmlDocument::CycleActiveFrame(bool backwards) {
     } else if (backwards) {
         next = count - 1;
     }
-    activeFrame_ = frames[next];
+    SetActiveFrame(frames[next]);
     return activeFrame_;
+}
+
+namespace {
+
+bool FramesShowActive() {
+    return g_preferences && g_preferences->Get(PrefInt::FramesShowActive) != 0;
+}
+
+// The frame's window frame inverted: drawn once it is marked, again when
+// it stops being so.
+void ToggleFrameHighlight(FrameNode* frame) {
+    PaintDevice* device = frame ? frame->Device() : nullptr;
+    if (device && frame->FrameWindow() && IsWindowVisible(frame->FrameWindow())) device->InvertWindowFrame(1);
+}
+
+bool OfferDialogMessage(FrameNode& node, MSG* message) {
+    if (HWND window = node.FrameWindow(); window && IsDialogMessageA(window, message)) return true;
+    if (Document* d = node.CurrentDocument(); d && d->GetKind() == kDocHtml) {
+        if (static_cast<HtmlDocument*>(d)->IsFrameDialogMessage(message)) return true;
+    }
+    for (FrameNode* c = node.FirstChild(); c; c = c->NextSibling()) {
+        if (OfferDialogMessage(*c, message)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void HtmlDocument::SetActiveFrame(FrameNode* frame) {
+    if (frame == activeFrame_) return;
+    const bool show = FramesShowActive();
+    if (show) ToggleFrameHighlight(activeFrame_);
+    activeFrame_ = frame;
+    if (show) ToggleFrameHighlight(activeFrame_);
+}
+
+bool HtmlDocument::IsFrameDialogMessage(MSG* message) {
+    if (!frameRoot_ || !message) return false;
+    // Dialog handling may reach code that lets documents go.
+    ++useCount_;
+    const bool taken = OfferDialogMessage(*frameRoot_, message);
+    --useCount_;
+    return taken;
+}
+
+bool HtmlDocument::ShownActive() {
+    if (!containerFrame_ || !FramesShowActive()) return false;
+    HtmlDocument* top = TopHtmlDocument();
+    return top && top->ActiveFrame() == containerFrame_;
 }
 
 FrameNode* HtmlDocument::FindFrameByWindow(HWND window) {
@@ -389,7 +438,12 @@ uint8_t HtmlDocument::Paint(const RECT& rect) {
         }
         return 0;
     }
-    if (page_) return page_->Paint(rect);
+    if (page_) {
+        const uint8_t painted = page_->Paint(rect);
+        // The active frame's mark is drawn over what was just painted.
+        if (device_ && ShownActive()) device_->InvertWindowFrame(1);
+        return painted;
+    }
     if (device_) {
         DeviceRect area{rect.left, rect.top, rect.right, rect.bottom};
         device_->FillBackground(area);
@@ -566,6 +620,20 @@ int32_t HtmlDocument::ReloadImages(int32_t flag) {
         return 0;
     }
     return page_ ? page_->ReloadImages(flag) : 0;
+}
+
+int32_t HtmlDocument::LoadImageUrl(UrlHandle url) {
+    Document* d = Active();
+    return d ? d->LoadImageUrl(url) : 0;
+}
+
+int32_t HtmlDocument::LoadElementImage(HtmlElement* element) {
+    Document* d = Active();
+    return d ? d->LoadElementImage(element) : 0;
+}
+
+void HtmlDocument::PagePointAction(int32_t x, int32_t y) {
+    if (!frameRoot_ && page_) page_->PagePointAction(x, y);
 }
 
 int32_t HtmlDocument::LoadInlineObjects() {
@@ -789,6 +857,10 @@ void HtmlDocument::StartClientPull(int32_t frameId) {
         return;
     }
     if (page_) page_->StartClientPull(frameId);
+}
+
+UrlHandle HtmlDocument::GetClientPullUrl(uint32_t id) {
+    return !frameRoot_ && page_ ? page_->GetClientPullUrl(id) : UrlHandle();
 }
 
 UrlHandle HtmlDocument::GetBackgroundImageUrl() {

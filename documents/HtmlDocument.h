@@ -35,13 +35,18 @@ public:
     HtmlPageDocument* Page() const { return page_; }
     FrameNode* FrameRoot() const { return frameRoot_; }
     FrameNode* ActiveFrame() const { return activeFrame_; }
-    void SetActiveFrame(FrameNode* frame) { activeFrame_ = frame; }
+    // The frame that has the keyboard; with FRAMES SHOW ACTIVE on, the old
+    // one loses its highlight and the new one gets it.
+    void SetActiveFrame(FrameNode* frame);
     Document* GetActiveFrameDocument();
     // The next frame (the previous one when backwards) of this frame set in
     // tree order becomes the active one, from the last to the first and
     // round again; the first one when none was. Null without frames.
     FrameNode* CycleActiveFrame(bool backwards);
     FrameNode* FindFrameByWindow(HWND window);
+    // Offers the message to the dialog handling of every frame window (Tab
+    // between the controls of the frames); true when one took it.
+    bool IsFrameDialogMessage(MSG* message);
     // After the URL with the id arrived: makes the documents of the frames
     // waiting for it, at any depth.
     void LoadFrameUrl(uint32_t urlId);
@@ -87,6 +92,10 @@ public:
     void Stop(int32_t flag) override;
     int32_t ReloadImages(int32_t flag) override;
     int32_t LoadInlineObjects() override;
+    // A picture alone: in the page of the active frame, or the page.
+    int32_t LoadImageUrl(UrlHandle url) override;
+    int32_t LoadElementImage(HtmlElement* element) override;
+    void PagePointAction(int32_t x, int32_t y) override;
     void SelectAll() override;
     void ClearSelection() override;
     void BeginSelection(int32_t x, int32_t y) override;
@@ -127,6 +136,7 @@ public:
     int32_t HasFrames() override { return frameRoot_ ? 1 : 0; }
     int32_t GetFormatPosition() override;
     void StartClientPull(int32_t frameId) override;
+    UrlHandle GetClientPullUrl(uint32_t id) override;
     UrlHandle GetBackgroundImageUrl() override;
     void NotifyUrlChanged(const UrlHandle& url) override;
     void ResolveTarget(char* target, int32_t* frameId) override;
@@ -186,6 +196,9 @@ private:
     // The frame after the border at a window point (zoom applied), or null.
     FrameNode* FindBorder(int32_t x, int32_t y);
     void DrawDragBar();
+    // This document is shown in the active frame of its window's frame set
+    // and the preferences mark that frame.
+    bool ShownActive();
     // The document that takes the page operations: the active frame's, or
     // the page.
     Document* Active();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/CoarseClock.h"
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
@@ -23,9 +24,9 @@
 #include "html/UrlContentFeed.h"
 #include "layout/FormControl.h"
 #include "layout/FormSubmission.h"
+#include "layout/LayoutElement.h"
 #include "layout/PageImageWindowWin32.h"
 #include "layout/PageImages.h"
-#include "layout/LayoutElement.h"
 #include "layout/PagedDevice.h"
 #include "layout/PaintDevice.h"
 #include "layout/RepaintRegion.h"
@@ -98,7 +99,59 @@ struct KeyStop {
     RECT rect;
 };
 
-std::vector<KeyStop> KeyStopsOf(LayoutElement* layout) {
+// The MAP of the page that an IMG's USEMAP names ("#name"), or null.
+HtmlElement* MapOfImage(const HtmlElement* image, HtmlElement* root) {
+    auto* record = image ? image->RecordAs<ImageRecord>() : nullptr;
+    if (!record || !record->useMap || !root) return nullptr;
+    const char* name = record->useMap->GetFragment();
+    if (!name || !*name) return nullptr;
+    for (HtmlElement* e = root; e; e = e->NextInOrder()) {
+        auto* m = e->Type() == kTagMap ? e->RecordAs<MapRecord>() : nullptr;
+        if (m && m->name.Get() && std::strcmp(m->name.Get(), name) == 0) return e;
+    }
+    return nullptr;
+}
+
+// The rectangle an AREA covers inside its image (the whole image for the
+// default shape); false when its coordinates do not make one.
+bool AreaBounds(const AreaRecord& area, int32_t width, int32_t height, RECT& out) {
+    const std::vector<int32_t>& c = area.coords;
+    if (area.shape == 0) {
+        out = {0, 0, width, height};
+        return true;
+    }
+    if (area.shape == 1 && c.size() >= 4) {
+        out = {c[0], c[1], c[2], c[3]};
+    } else if (area.shape == 2 && c.size() >= 3) {
+        out = {c[0] - c[2], c[1] - c[2], c[0] + c[2], c[1] + c[2]};
+    } else if (area.shape == 3 && c.size() >= 6) {
+        out = {c[0], c[1], c[0], c[1]};
+        for (size_t i = 0; i + 1 < c.size(); i += 2) {
+            out.left = std::min<LONG>(out.left, c[i]);
+            out.right = std::max<LONG>(out.right, c[i]);
+            out.top = std::min<LONG>(out.top, c[i + 1]);
+            out.bottom = std::max<LONG>(out.bottom, c[i + 1]);
+        }
+    } else {
+        return false;
+    }
+    return out.right > out.left && out.bottom > out.top;
+}
+
+// The stops of an image map: each AREA with a link, in the map's order.
+void AddAreaStops(HtmlElement* map, const RECT& image, std::vector<KeyStop>& stops) {
+    for (HtmlElement* e = map->NextInOrder(); e && map->Contains(e); e = e->NextInOrder()) {
+        auto* area = e->Type() == kTagArea ? e->RecordAs<AreaRecord>() : nullptr;
+        RECT r;
+        if (!area || area->noHref || area->GetHref().IsEmpty() ||
+            !AreaBounds(*area, image.right - image.left, image.bottom - image.top, r))
+            continue;
+        OffsetRect(&r, image.left, image.top);
+        stops.push_back({e, nullptr, r});
+    }
+}
+
+std::vector<KeyStop> KeyStopsOf(LayoutElement* layout, HtmlElement* root) {
     std::vector<KeyStop> stops;
     for (TreeNode* n = layout; n; n = n->NextInOrder(false)) {
         auto* box = static_cast<LayoutElement*>(n);
@@ -115,6 +168,13 @@ std::vector<KeyStop> KeyStopsOf(LayoutElement* layout) {
             continue;
         HtmlElement* element = nullptr;
         for (LayoutElement* e = box; e && !element; e = e->Parent()) element = e->Element();
+        // A client-side image map is entered: its areas are the stops.
+        if (kind == LayoutElement::kImageBox && element && element->Type() == kTagImg) {
+            if (HtmlElement* map = MapOfImage(element, root)) {
+                AddAreaStops(map, rect, stops);
+                continue;
+            }
+        }
         HtmlElement* anchor = EnclosingAnchor(element);
         if (!anchor) continue;
         if (!stops.empty() && stops.back().element == anchor) {
@@ -244,7 +304,8 @@ int HtmlPageDocument::Start(int32_t reload, int32_t a, int32_t startArg) {
     RegisterOnce(kMsgFormatMore, id);
     RegisterOnce(kMsgFormatAll, id);
     RegisterOnce(kMsgRedirected, id);
-    RegisterOnce(kMsgPartReplaces, id);
+    // A later part of a multipart reply replaces a picture of any URL.
+    RegisterOnce(kMsgPartReplaces, 0);
     RegisterOnce(kMsgNextAnimationFrame, 0);
 
     bool imagePage = false;
@@ -473,6 +534,10 @@ void HtmlPageDocument::OnMessage(uint32_t message, uint32_t p1, uint32_t p2) {
             // The next frame of an animated image: its boxes repaint.
             if (layout_ && device_) images_->RedrawUrl(p1, *device_, scrollX_, scrollY_, width_, height_, false);
             break;
+        case kMsgPartReplaces:
+            // The next part of a multipart reply takes the picture's place.
+            if (p1 != ownId && images_->IndexOfUrl(p1) > 0) OnImageData(p1);
+            break;
         case kMsgScriptResult:
             OnScriptRunMessage(p1, p2);
             break;
@@ -515,6 +580,7 @@ bool HtmlPageDocument::OnMessageData(uint32_t id, uint32_t p2) {
             handler_->UnregisterAll(this);
             RegisterOnce(kMsgFormatMore, ownId);
             RegisterOnce(kMsgNextAnimationFrame, 0);
+            RegisterOnce(kMsgPartReplaces, 0);
         }
         Finish();
     }
@@ -646,13 +712,21 @@ void HtmlPageDocument::StartClientPull(int32_t frameId) {
     if (PreferenceOr(PrefInt::ClientPull, 1) == 0) return;
     PageProperties* page = content_.GetPage();
     int delay = page->GetRefreshDelay();
+    // A refresh without an address (an empty one) loads the page again.
     const UrlHandle* refresh = page->GetRefreshUrl();
-    if (delay < 0 || !refresh || refresh->IsEmpty()) return;
+    if (delay < 0 || !refresh) return;
     // A local file that refreshes itself at once would reload without end.
     if (url_->GetScheme() == kSchemeFile && delay < 2) delay = 2;
     handler_->CancelDelayed(kMsgClientPull, url_->GetId(), static_cast<uint32_t>(frameId_));
     handler_->PostDelayed(kMsgClientPull, url_->GetId(), static_cast<uint32_t>(frameId_),
                           static_cast<uint32_t>(delay) * 1000u);
+}
+
+UrlHandle HtmlPageDocument::GetClientPullUrl(uint32_t id) {
+    PageProperties* page = content_.GetPage();
+    const UrlHandle* refresh = page ? page->GetRefreshUrl() : nullptr;
+    if (!refresh || page->GetRefreshDelay() < 0 || url_.IsEmpty() || url_->GetId() != id) return UrlHandle();
+    return refresh->IsEmpty() ? url_ : *refresh;
 }
 
 void HtmlPageDocument::Stop(int32_t flag) {
@@ -683,15 +757,6 @@ int32_t HtmlPageDocument::LoadInlineObjects() {
     return 0;
 }
 
-int32_t HtmlPageDocument::LoadElementImage(HtmlElement* element) {
-    auto* image = element ? element->RecordAs<ImageRecord>() : nullptr;
-    if (!image || !image->src || image->src->IsEmpty() || !layout_ || imagesHeldBack_) return 0;
-    // Its box asks the image table for the new address; the step that lays
-    // it out starts the load.
-    Relayout();
-    return 1;
-}
-
 void HtmlPageDocument::LoadImages(bool later) {
     if (!imagesAllowed_ || ImageUrl()) return;
     imagesHeldBack_ = false;
@@ -703,19 +768,142 @@ void HtmlPageDocument::LoadImages(bool later) {
     }
 }
 
-bool HtmlPageDocument::ReloadBackground() {
-    UrlHandle image = GetBackgroundImageUrl();
+void HtmlPageDocument::CountSingleLoad(const UrlHandle& url) {
     PageProperties* page = content_.GetPage();
-    if (image.IsEmpty() || !page || !handler_) return false;
-    // Its entries count as done again only when the new data has come, so
-    // that the page finishes (and tells its window) after it.
-    done_ -= page->CountEntriesForUrl(image->GetId(true));
+    const int32_t entries = page ? page->CountEntriesForUrl(url->GetId(true)) : 0;
+    const bool pending = std::any_of(tableLoads_.begin(), tableLoads_.end(),
+                                     [&](const UrlHandle& u) { return u.Record() == url.Record(); });
+    if (entries > 0 && done_ >= entries) {
+        // Its entries count as done again only when the new data has come,
+        // so that the page finishes (and tells its window) after it.
+        done_ -= entries;
+    } else if (!pending) {
+        // Not counted among the page's own loads (held back, or a picture
+        // no entry names): counted on its own.
+        tableLoads_.push_back(url);
+        ++tableStarted_;
+    }
     loading_ = true;
     finished_ = false;
-    RegisterOnce(kMsgLoadStatus, image->GetId());
+    RegisterOnce(kMsgLoadStatus, url->GetId());
     PostProgress(kMsgPageLoadsStarted);
-    image->RequestLoad(handler_, url_, false, true, false, false);
+}
+
+bool HtmlPageDocument::ReloadUrl(const UrlHandle& url) {
+    if (url.IsEmpty() || content_.IsEmpty() || !handler_ || !imagesAllowed_ || ImageUrl()) return false;
+    CountSingleLoad(url);
+    url->RequestLoad(handler_, url_, false, true, false, false);
     return true;
+}
+
+bool HtmlPageDocument::ReloadElementImage(HtmlElement* element) {
+    return element && ReloadUrl(element->GetImageUrl());
+}
+
+bool HtmlPageDocument::ReloadBackground() {
+    return ReloadUrl(GetBackgroundImageUrl());
+}
+
+int32_t HtmlPageDocument::LoadImageUrl(UrlHandle url) {
+    return ReloadUrl(url) ? 1 : 0;
+}
+
+int32_t HtmlPageDocument::LoadElementImage(HtmlElement* element) {
+    if (!element || !handler_ || content_.IsEmpty() || ImageUrl()) return 0;
+    const UrlHandle url = element->GetImageUrl();
+    if (url.IsEmpty()) return 0;
+    // The window may have just let pictures be shown; the page's other
+    // pictures stay as they were.
+    const bool heldBack = imagesHeldBack_;
+    ReadImageMode();
+    imagesHeldBack_ = imagesHeldBack_ || heldBack;
+    if (!imagesAllowed_) return 0;
+    if (!imagesHeldBack_) {
+        // A page that loads its pictures (a script gave the IMG a new
+        // source): laid out again, its box asks the image table for the
+        // address, and the step that places it starts the load.
+        if (!layout_) return 0;
+        Relayout();
+        return 1;
+    }
+    int32_t started = 0;
+    if (url->GetLoadStatus(true) == kLoadLoaded) {
+        url->Touch(CoarseClockNow(), false);
+    } else if (!url->IsLoadingFor(handler_)) {
+        RegisterOnce(kMsgLoadStatus, url->GetId());
+        const int result = url->StartLoad(handler_, url_, true, false);
+        if (result == 0 || result == -1) {
+            CountSingleLoad(url);
+            started = 1;
+        }
+    }
+    ShowUrlInBoxes(element, url);
+    // What has come shows at once: the picture in its box, or the page laid
+    // out again around a placeholder that stood without a size.
+    OnImageData(url->GetId());
+    return started;
+}
+
+void HtmlPageDocument::ShowUrlInBoxes(HtmlElement* element, const UrlHandle& url) {
+    if (!layout_ || !layout_->Root()) return;
+    for (TreeNode* n = layout_->Root(); n; n = n->NextInOrder(false)) {
+        auto* box = static_cast<LayoutElement*>(n);
+        if (box->Element() != element || box->GetKind() != LayoutElement::kImageBox) continue;
+        auto* image = static_cast<ImageBox*>(box);
+        const int number = images_->FindImage(element, url).number;
+        if (number == image->ImageNumber()) continue;
+        image->SetImageNumber(number);
+        images_->AddElement(box, url, false);
+        InvalidateVisible(box->AbsoluteX(), box->AbsoluteY(), box->AbsoluteX() + box->Width(),
+                          box->AbsoluteY() + static_cast<int32_t>(box->Height()));
+    }
+}
+
+bool HtmlPageDocument::ShowsUnloadedImage(const LayoutElement* box) const {
+    if (!box) return false;
+    // A placeholder stands for a picture that could not be sized yet.
+    if (box->GetKind() == LayoutElement::kAltTextBox) return true;
+    if (box->GetKind() != LayoutElement::kImageBox) return false;
+    ImageHandle image = images_->ImageByNumber(static_cast<const ImageBox*>(box)->ImageNumber());
+    return image.IsEmpty() || !image->IsComplete() || image->FrameCount() == 0;
+}
+
+HtmlElement* HtmlPageDocument::UnloadedImageAt(int32_t x, int32_t y) {
+    LayoutElement* box = nullptr;
+    HtmlElement* element = LinkElementAt(x, y, &box);
+    if (!element || element->Type() != kTagImg || element->GetImageUrl().IsEmpty()) return nullptr;
+    return ShowsUnloadedImage(box) ? element : nullptr;
+}
+
+void HtmlPageDocument::PagePointAction(int32_t x, int32_t y) {
+    if (HtmlElement* element = UnloadedImageAt(x, y)) (void)LoadElementImage(element);
+}
+
+int32_t HtmlPageDocument::ImagesChanged(int32_t a) {
+    if (!layout_ || !imagesAllowed_) return 0;
+    for (const PageImages::ElementEntry& entry : images_->Entries()) {
+        if (!entry.element || entry.element->GetKind() != LayoutElement::kImageBox || entry.url.IsEmpty())
+            continue;
+        if (entry.url->GetLoadStatus(true) != kLoadLoaded) continue;
+        ImageHandle image =
+            images_->ImageByNumber(static_cast<const ImageBox*>(entry.element)->ImageNumber());
+        if (image.IsEmpty() || image->FrameCount() == 0) return 1;
+    }
+    return 0;
+}
+
+void HtmlPageDocument::RedrawUrl(const UrlHandle& url) {
+    if (url.IsEmpty() || !layout_ || !device_) return;
+    images_->RefreshUrl(url->GetId());
+    images_->RedrawUrl(url->GetId(), *device_, scrollX_, scrollY_, width_, height_, false);
+}
+
+void HtmlPageDocument::NotifyUrlChanged(const UrlHandle& url) {
+    if (url.IsEmpty() || !layout_ || !layout_->Root()) return;
+    for (const KeyStop& stop : KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root())) {
+        auto* a = stop.control ? nullptr : stop.element->RecordAs<AnchorRecord>();
+        if (a && a->href && a->href->Record() == url.Record()) InvalidateLink(stop.element);
+    }
 }
 
 // --- states ------------------------------------------------------------------
@@ -904,11 +1092,13 @@ uint8_t HtmlPageDocument::Paint(const RECT& rect) {
         else
             device_->UseDefaultBackground();
         device_->FillBackground(area);
+        const PageLayout::LinkPaint links = LinkColours();
         layout_->Paint(*device_, rect.left + scrollX_, rect.top + scrollY_, rect.right + scrollX_,
-                       rect.bottom + scrollY_, scrollX_, scrollY_);
+                       rect.bottom + scrollY_, scrollX_, scrollY_, &links);
         // The link Tab stopped at wears a dotted frame.
         if (focusLink_ && layout_->Root()) {
-            for (const KeyStop& stop : KeyStopsOf(layout_->Root())) {
+            for (const KeyStop& stop :
+                 KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root())) {
                 if (stop.element != focusLink_) continue;
                 device_->DrawFrameRect(stop.rect.left - scrollX_, stop.rect.top - scrollY_,
                                        stop.rect.right - stop.rect.left, stop.rect.bottom - stop.rect.top, kPenDot);
@@ -919,6 +1109,31 @@ uint8_t HtmlPageDocument::Paint(const RECT& rect) {
     }
     LoadFinished();
     return 0;
+}
+
+PageLayout::LinkPaint HtmlPageDocument::LinkColours() const {
+    PageLayout::LinkPaint links;
+    PageProperties* page = content_.GetPage();
+    // The page's own colours first; what it leaves unset the user's
+    // preferences give, when they colour links at all.
+    const int32_t pageLink = page ? page->GetLinkColour() : -1;
+    const int32_t pageVisited = page ? page->GetVisitedLinkColour() : -1;
+    if (pageLink != -1)
+        links.link = static_cast<DeviceColor>(pageLink);
+    else if (g_preferences && g_preferences->Get(PrefInt::LinkColorOn))
+        links.link = static_cast<DeviceColor>(g_preferences->GetLinkColor());
+    if (pageVisited != -1)
+        links.visited = static_cast<DeviceColor>(pageVisited);
+    else if (g_preferences && g_preferences->Get(PrefInt::VisitedColorOn))
+        links.visited = static_cast<DeviceColor>(g_preferences->GetVisitedLinkColor());
+    else
+        links.visited = links.link;
+    links.visitedUnderline = PreferenceOr(PrefInt::VisitedUnderline, 0) != 0;
+    links.visitedStrikeOut = PreferenceOr(PrefInt::VisitedStrikethrough, 0) != 0;
+    links.isVisited = [](const HtmlElement* anchor, void*) {
+        return anchor->IsVisitedLink(CoarseClockNow());
+    };
+    return links;
 }
 
 void HtmlPageDocument::RefreshLayout() {
@@ -955,16 +1170,8 @@ FormSubmission* HtmlPageDocument::SubmitAtPoint(int32_t x, int32_t y, HtmlElemen
 }
 
 HtmlElement* HtmlPageDocument::MapAreaAt(HtmlElement* image, int32_t x, int32_t y, UrlHandle& url) {
-    auto* record = image ? image->RecordAs<ImageRecord>() : nullptr;
-    if (!record || !record->useMap || content_.IsEmpty() || !content_->Root()) return nullptr;
     // "#name" names a MAP of this page.
-    const char* name = record->useMap->GetFragment();
-    if (!name || !*name) return nullptr;
-    HtmlElement* map = nullptr;
-    for (HtmlElement* e = content_->Root(); e && !map; e = e->NextInOrder()) {
-        auto* m = e->Type() == kTagMap ? e->RecordAs<MapRecord>() : nullptr;
-        if (m && m->name.Get() && std::strcmp(m->name.Get(), name) == 0) map = e;
-    }
+    HtmlElement* map = content_.IsEmpty() ? nullptr : MapOfImage(image, content_->Root());
     if (!map) return nullptr;
     // The first area that holds the point; failing that, the default one.
     HtmlElement* fallback = nullptr;
@@ -1070,7 +1277,8 @@ UrlHandle HtmlPageDocument::ActivateAtPoint(int32_t x, int32_t y, LinkHit* hit) 
 
 int32_t HtmlPageDocument::MoveLinkFocus(bool forward, RECT* focus) {
     if (!layout_ || !layout_->Root()) return 0;
-    const std::vector<KeyStop> stops = KeyStopsOf(layout_->Root());
+    const std::vector<KeyStop> stops =
+        KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root());
     if (stops.empty()) return 0;
     // From the field of this page that has the keyboard, else from the link.
     FormControl* typing = FormControlOfWindow(GetFocus());
@@ -1080,20 +1288,28 @@ int32_t HtmlPageDocument::MoveLinkFocus(bool forward, RECT* focus) {
         const bool here = typing ? stops[i].control == typing : focusLink_ && stops[i].element == focusLink_;
         if (here) at = i;
     }
-    const KeyStop& stop = stops[NextStop(at, count, forward)];
+    const int next = NextStop(at, count, forward);
+    const bool wrapped = at >= 0 && (forward ? next <= at : next >= at);
+    const KeyStop& stop = stops[next];
     MarkLink(stop.control ? nullptr : stop.element);
     if (stop.control) {
         // A field not painted yet gets its place first.
         stop.control->Position(stop.rect.left - scrollX_, stop.rect.top - scrollY_, true);
         stop.control->Focus();
     }
+    // A button the keyboard reached is the default button, and only that one.
+    for (const KeyStop& other : stops) {
+        const int type = other.control ? other.element->GetFormFieldType() : 0;
+        if (type == kFieldSubmit || type == kFieldReset || type == kFieldButton)
+            other.control->MakeDefaultButton(other.control == stop.control);
+    }
     if (focus) *focus = stop.rect;
-    return 1;
+    return wrapped ? kLinkFocusWrapped : 1;
 }
 
 UrlHandle HtmlPageDocument::SelectAdjacentLink(bool forward, RECT* focus, LinkHit* hit) {
     if (!layout_ || !layout_->Root()) return UrlHandle();
-    std::vector<KeyStop> links = KeyStopsOf(layout_->Root());
+    std::vector<KeyStop> links = KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root());
     links.erase(std::remove_if(links.begin(), links.end(), [](const KeyStop& s) { return s.control != nullptr; }),
                 links.end());
     if (links.empty()) return UrlHandle();
@@ -1167,17 +1383,20 @@ int32_t HtmlPageDocument::SelectAdjacentText(bool headings, bool forward, RECT* 
 
 UrlHandle HtmlPageDocument::FocusedLinkUrl(LinkHit* hit) {
     auto* a = focusLink_ ? focusLink_->RecordAs<AnchorRecord>() : nullptr;
-    if (!a || !a->href) return UrlHandle();
+    auto* area = focusLink_ && !a ? focusLink_->RecordAs<AreaRecord>() : nullptr;
+    const UrlHandle url = a && a->href ? *a->href : area ? area->GetHref() : UrlHandle();
+    if (url.IsEmpty()) return UrlHandle();
     if (hit) {
         PageProperties* page = content_.GetPage();
-        const char* target = a->target.IsSet() ? a->target.Get()
+        const OwnedText& own = a ? a->target : area->target;
+        const char* target = own.IsSet()                              ? own.Get()
                              : page && !page->GetTargetName().empty() ? page->GetTargetName().c_str()
                                                                       : "";
         hit->element = focusLink_;
-        hit->fragment = a->fragment.Get();
+        hit->fragment = a ? a->fragment.Get() : nullptr;
         std::snprintf(hit->target, sizeof hit->target, "%s", target);
     }
-    return *a->href;
+    return url;
 }
 
 UrlHandle HtmlPageDocument::ActivateFocused(LinkHit* hit) {
@@ -1207,7 +1426,7 @@ void HtmlPageDocument::RefocusField() {
     // field gave it to the view, or the window's frame took it.
     const HWND focus = GetFocus();
     if (focus && focus != DeviceWindow() && !IsChild(focus, DeviceWindow())) return;
-    for (const KeyStop& stop : KeyStopsOf(layout_->Root())) {
+    for (const KeyStop& stop : KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root())) {
         if (stop.control != control) continue;
         control->Position(stop.rect.left - scrollX_, stop.rect.top - scrollY_, true);
         control->Focus();
@@ -1217,15 +1436,34 @@ void HtmlPageDocument::RefocusField() {
 
 void HtmlPageDocument::InvalidateLink(HtmlElement* anchor) {
     if (!anchor || !layout_ || !layout_->Root()) return;
-    for (const KeyStop& stop : KeyStopsOf(layout_->Root())) {
+    for (const KeyStop& stop : KeyStopsOf(layout_->Root(), content_.IsEmpty() ? nullptr : content_->Root())) {
         if (stop.element == anchor)
             InvalidateVisible(stop.rect.left - 1, stop.rect.top - 1, stop.rect.right + 1, stop.rect.bottom + 1);
     }
 }
 
 uint8_t HtmlPageDocument::GetCursorKind(int32_t x, int32_t y) {
+    LayoutElement* box = nullptr;
+    HtmlElement* element = LinkElementAt(x, y, &box);
+    if (!element) return 0;
+    if (element->Type() == kTagInput) {
+        switch (element->GetFormFieldType()) {
+            case kFieldSubmit:
+                return 1;
+            // An image button submits once its picture is there.
+            case kFieldImage:
+                return ShowsUnloadedImage(box) ? 0 : 1;
+            case kFieldReset:
+                return 2;
+            case kFieldButton:
+                return 9;
+            default:
+                break;
+        }
+    }
     PointLink link = LinkAt(x, y);
-    return link.element && !link.url.IsEmpty() ? 3 : 0;
+    if (link.element && !link.url.IsEmpty()) return 3;
+    return UnloadedImageAt(x, y) ? 7 : 0;
 }
 
 int32_t HtmlPageDocument::FirstLinkTextLength() {

@@ -14,6 +14,7 @@
 
 #include "core/ListNode.h"
 #include "documents/Document.h"
+#include "documents/PageLayout.h"
 #include "html/DocumentContent.h"
 #include "html/ElementRecords.h"
 #include "layout/FormControl.h"
@@ -74,9 +75,6 @@ public:
     int ReleaseData() override;
     void Stop(int32_t flag) override;
     int32_t LoadInlineObjects() override;
-    // The picture of an IMG whose source changed (a script set its src):
-    // the page is laid out again and the new picture loaded and shown.
-    int32_t LoadElementImage(HtmlElement* element) override;
     void SelectAll() override;
     void ClearSelection() override;
     void BeginSelection(int32_t x, int32_t y) override;
@@ -101,7 +99,23 @@ public:
     int GoForwardInside() override;
     int32_t GetFormatPosition() override;
     void StartClientPull(int32_t frameId) override;
+    UrlHandle GetClientPullUrl(uint32_t id) override;
     UrlHandle GetBackgroundImageUrl() override;
+    // Pictures loaded one at a time: the image of an element (a placeholder
+    // the user clicked, or a script's new SRC: on a page that loads its
+    // pictures the page is laid out again for it), once; and a URL the page
+    // shows asked of its server again. 1 when a load started.
+    int32_t LoadElementImage(HtmlElement* element) override;
+    int32_t LoadImageUrl(UrlHandle url) override;
+    // Loads the picture under the point when it is not loaded yet.
+    void PagePointAction(int32_t x, int32_t y) override;
+    // 1 when a picture the layout shows was loaded but is decoded no more,
+    // so that showing the page again must lay it out anew.
+    int32_t ImagesChanged(int32_t a) override;
+    void RedrawUrl(const UrlHandle& url) override;
+    // A URL became visited: the page's links to it repaint in the visited
+    // colour.
+    void NotifyUrlChanged(const UrlHandle& url) override;
     PageProperties* GetPage() override;
     void OnLoadStepDone() override;
     int32_t FireEvent(int code, int32_t a, int32_t b, int32_t c, int32_t d) override;
@@ -176,9 +190,11 @@ public:
     void FinishFromOwner();
     // Loads held-back images (restart: at once).
     void LoadImages(bool later);
-    // Asks the server for the page's background image again; the page
-    // repaints it and finishes once more when it has come. False when the
-    // page has none.
+    // Asks the server for a URL the page shows again (the page's background
+    // image, an element's picture); the page repaints it and finishes once
+    // more when it has come. False when there is nothing to ask for.
+    bool ReloadUrl(const UrlHandle& url);
+    bool ReloadElementImage(HtmlElement* element);
     bool ReloadBackground();
 
     int FormatState() const { return format_.state; }
@@ -211,6 +227,15 @@ private:
     };
 
     void Finish();
+    // One load outside the page's own order (a picture asked for alone):
+    // counted as started until its report comes.
+    void CountSingleLoad(const UrlHandle& url);
+    // The picture of an image box, or of a placeholder standing for one,
+    // that is not loaded; null for other boxes.
+    HtmlElement* UnloadedImageAt(int32_t x, int32_t y);
+    bool ShowsUnloadedImage(const LayoutElement* box) const;
+    // The element's image boxes show the picture of the URL (its SRC changed).
+    void ShowUrlInBoxes(HtmlElement* element, const UrlHandle& url);
     void AfterFormat();
     // Background sounds and inline videos of the page start playing through
     // the device (as the preferences allow).
@@ -233,6 +258,8 @@ private:
     bool ScrollToElement(HtmlElement* element);
     bool TryFragmentJump();
     void InvalidateVisible(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The colours links paint in: the page's, else the preferences'.
+    PageLayout::LinkPaint LinkColours() const;
     bool IsTop() const;
     bool ImageUrl() const;
     void ReadImageMode();

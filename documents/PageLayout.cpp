@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "html/DocumentContent.h"
+#include "html/HtmlTables.h"
 #include "layout/FontTable.h"
 #include "layout/FormControl.h"
 #include "layout/PageImages.h"
@@ -38,6 +39,7 @@ void PageLayout::StartLayout() {
     LayoutRequest request;
     request.width = width_;
     root_ = std::make_unique<BlockBox>(nullptr, &request, nullptr, nullptr);
+    baseTextColour_ = device_.GetTextColor();
     formatter_ = std::make_unique<LayoutFormatter>(device_, page_);
     formatter_->SetImageSource(images_);
     formatter_->SetSavedControls(saved_);
@@ -109,7 +111,7 @@ int32_t PageLayout::ContentHeight() const {
 }
 
 void PageLayout::Paint(PaintDevice& device, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                       int32_t scrollX, int32_t scrollY) const {
+                       int32_t scrollX, int32_t scrollY, const LinkPaint* links) const {
     if (!root_) return;
     // The rectangle is in page coordinates; the paint wants it relative to
     // the view, whose origin is the scroll position.
@@ -121,6 +123,20 @@ void PageLayout::Paint(PaintDevice& device, int32_t left, int32_t top, int32_t r
     request.clipY = top - scrollY;
     request.clipWidth = right - left;
     request.clipHeight = bottom - top;
+    if (links) {
+        request.linkColor = links->link;
+        request.visitedColor = links->visited;
+        request.visitedUnderline = links->visitedUnderline;
+        request.visitedStrikeOut = links->visitedStrikeOut;
+        request.linkVisited = links->isVisited;
+        // Links were laid out in the page's LINK colour when it gives one,
+        // else in the settings' link style's, else in the text's colour.
+        int32_t plain = page_ ? page_->GetLinkColour() : -1;
+        const FontStyle* linkStyle = g_fontTable ? g_fontTable->OwnForElement(kTagA) : nullptr;
+        if (plain == -1 && linkStyle) plain = linkStyle->Color();
+        if (plain == -1 && page_) plain = page_->GetTextColour();
+        request.plainLinkColor = plain != -1 ? static_cast<DeviceColor>(plain & 0xFFFFFF) : baseTextColour_;
+    }
     // The page's background image lies under everything, tiled from the
     // page's origin over the whole rectangle, beyond the layout's end too.
     if (images_) {

@@ -10,6 +10,7 @@
 #include "html/PageFormatter.h"
 #include "layout/LayoutElement.h"
 #include "layout/LayoutFormatter.h"
+#include "layout/PaintDevice.h"
 
 class PaintDevice;
 class PageImages;
@@ -50,10 +51,20 @@ public:
     // -1 for the display's default.
     int32_t Background() const { return background_; }
     std::string Dump() const { return root_ ? DumpLayoutTree(*root_) : std::string(); }
+    // How links are painted: their colours (kUseTextColor: as laid out),
+    // the visited links' underline and strike-out, and which links count as
+    // visited (none without a test).
+    struct LinkPaint {
+        DeviceColor link = kUseTextColor;
+        DeviceColor visited = kUseTextColor;
+        bool visitedUnderline = false;
+        bool visitedStrikeOut = false;
+        bool (*isVisited)(const HtmlElement* anchor, void* context) = nullptr;
+    };
     // Paints the part of the layout inside the rectangle (document
     // coordinates) with the scroll offset taken off.
     void Paint(PaintDevice& device, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t scrollX,
-               int32_t scrollY) const;
+               int32_t scrollY, const LinkPaint* links = nullptr) const;
 
 private:
     // What of the page the layout reads besides its elements.
@@ -81,6 +92,9 @@ private:
     PageStyle style_;
     int generation_ = 0;
     int32_t background_ = -1;
+    // The text colour formatting started from: what links nobody coloured
+    // were laid out in.
+    DeviceColor baseTextColour_ = 0;
     PageImages* images_ = nullptr;
     SavedControls* saved_ = nullptr;
     HtmlElement* root_element_ = nullptr;

@@ -540,9 +540,13 @@ void TreeBuilder::Register(HtmlElement* element) {
         case kTagBgsound:
             page_->SetBackgroundSound(element);
             break;
-        case kTagIsindex:
+        case kTagIsindex: {
             page_->searchable = true;
+            // The element holds its own little form: the prompt and a field.
+            auto* index = element->RecordAs<IsIndexRecord>();
+            MakeIsIndexForm(element, page_, index && index->prompt.IsSet() ? index->prompt.Get() : nullptr);
             break;
+        }
         case kTagBase:
             if (auto* anchor = element->RecordAs<AnchorRecord>()) {
                 if (anchor->href && !anchor->href->IsEmpty())
@@ -569,8 +573,22 @@ HtmlElement* MakeImpliedForm(HtmlElement* parent, PageProperties* page) {
     return form;
 }
 
+namespace {
+
+std::string& IsIndexPrompt() {
+    static std::string text = "This is a searchable index";
+    return text;
+}
+
+}  // namespace
+
+void SetIsIndexPrompt(const char* text) {
+    // As long as the program's string table has room for.
+    IsIndexPrompt() = std::string(text ? text : "").substr(0, 63);
+}
+
 void MakeIsIndexForm(HtmlElement* parent, PageProperties* page, const char* prompt) {
-    const char* text = prompt ? prompt : "This is a searchable index";
+    const char* text = prompt ? prompt : IsIndexPrompt().c_str();
     (new HtmlElement(page, kTagHr, nullptr, false))->AppendToParent(*parent);
     HtmlElement::MakeText(text, static_cast<int>(std::strlen(text)), false, false, parent)
         ->AppendToParent(*parent);

@@ -68,3 +68,6 @@ HtmlElement* MakeImpliedForm(HtmlElement* parent, PageProperties* page);
 // The form of an ISINDEX page: a rule, the prompt, a break, a text field and
 // another rule.
 void MakeIsIndexForm(HtmlElement* parent, PageProperties* page, const char* prompt);
+// The prompt of an ISINDEX without one of its own (the program gives its
+// string table's text at start-up; an English text until then).
+void SetIsIndexPrompt(const char* text);

@@ -72,6 +72,10 @@ public:
     virtual void Focus() {}
     // Whether the control's window (or one of its own) has the keyboard.
     virtual bool HasFocus() const { return false; }
+    // A push button the keyboard reached becomes the default button (drawn
+    // with the heavier frame), and stops being it (on false) when the
+    // keyboard moves on; other controls ignore it.
+    virtual void MakeDefaultButton(bool on) {}
 
     // --- non-virtual --------------------------------------------------------
     // Places the field at (x, y) in layout units: on a screen its window is

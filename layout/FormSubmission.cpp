@@ -268,6 +268,18 @@ void AddFormPair(FormSubmission& s, HtmlElement* e, FormControl* control) {
 }
 
 UrlHandle SubmitForm(FormSubmission& s, LayoutElement* layout) {
+    if (s.form && s.form->Type() == kTagIsindex) {
+        // An ISINDEX sends the words typed into its one field.
+        std::string typed;
+        for (HtmlElement* e = s.form->FirstChild(); e; e = e->NextSibling()) {
+            FormControlBox* box = e->Type() == kTagInput ? FindControlBox(layout, e) : nullptr;
+            if (box && box->Control()) (void)box->Control()->GetValue(typed);
+        }
+        s.error = kSubmitOk;
+        UrlHandle url = SubmitIsindex(s.form, s.base, typed.c_str());
+        if (url.IsEmpty()) s.error = kSubmitNothing;
+        return url;
+    }
     const FormFieldRecord* form = s.form ? s.form->GetFormField() : nullptr;
     UrlRegistry* registry = UrlRegistry::Instance();
     if (!form || !registry) {
@@ -350,7 +362,10 @@ bool IsTextEntry(const HtmlElement* e) {
 std::unique_ptr<FormSubmission> MakeFormSubmission(HtmlElement* control, const UrlHandle& page,
                                                    LayoutElement* layout, int16_t x, int16_t y) {
     for (HtmlElement* e = control; e; e = e->Parent()) {
-        if (e->Type() == kTagIsindex) return std::make_unique<FormSubmission>(e, e, page, x, y);
+        if (e->Type() != kTagIsindex) continue;
+        auto submission = std::make_unique<FormSubmission>(e, e, page, x, y);
+        submission->layout = layout;
+        return submission;
     }
     HtmlElement* form = control ? FindFormOf(control) : nullptr;
     const FormFieldRecord* record = form ? form->GetFormField() : nullptr;

@@ -398,6 +398,8 @@ public:
              int32_t imageNumber, int border, bool awaited);
     int GetKind() const override { return kImageBox; }
     int32_t ImageNumber() const { return imageNumber_; }
+    // A script gave the element a new picture: the box shows that one.
+    void SetImageNumber(int32_t number) { imageNumber_ = number; }
     int BorderWidthOfImage() const { return border_; }
     // The box less its border, relative to the parent's origin.
     DeviceRect InnerRect(int32_t originX, int32_t originY) const;

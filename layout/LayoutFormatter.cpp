@@ -327,7 +327,9 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
             if (r == kResultDone || r == kResultNothing) EndLineParent(nested);
         } else if (type == kTagTable && tablesEnabled_) {
             r = TableLayout(*this).Format(e, nested, call);
-        } else if (HtmlElement::IsEmptyType(type)) {
+        } else if (HtmlElement::IsEmptyType(type) && type != kTagIsindex) {
+            // An ISINDEX is laid out as a block: it holds the prompt and the
+            // field that the tree builder made for it.
             r = kResultNothing;
         } else {
             r = FormatBlock(e, nested, call, floatSide);

@@ -392,6 +392,9 @@ private:
             device_.SetWordSpacing(style->wordSpacing);
         }
         DeviceColor color = style ? style->textColor : kUseTextColor;
+        if (f.link && color != kUseTextColor && color == request_.plainLinkColor &&
+            (visited ? request_.visitedColor : request_.linkColor) != kUseTextColor)
+            color = kUseTextColor;
         if (color == kUseTextColor) {
             if (f.link) {
                 color = visited ? request_.visitedColor : request_.linkColor;

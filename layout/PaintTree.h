@@ -83,6 +83,10 @@ struct PaintRequest {
     DeviceColor inheritedColor = kUseTextColor;
     DeviceColor linkColor = kUseTextColor;
     DeviceColor visitedColor = kUseTextColor;
+    // The colour the layout gave links that neither the page's LINK colour
+    // nor a style coloured otherwise: such links (and those of the page's
+    // LINK colour) paint in linkColor, or visitedColor once visited.
+    DeviceColor plainLinkColor = kUseTextColor;
     bool restoreFontAlways = false;
     bool pageGivesColor = false;
     int32_t reserved = 0;

@@ -3,6 +3,9 @@
 
 #define MENU_FIELD 10
 
+// The prompt of an ISINDEX page that gives none.
+#define IDS_SEARCHABLE_INDEX 20079
+
 #define CMD_FIELD_UNDO 10864
 #define CMD_FIELD_CUT 10865
 #define CMD_FIELD_COPY 10866

@@ -10,14 +10,16 @@
 #include "core/Preferences.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
+#include "documents/DocumentMessages.h"
 #include "documents/FrameTree.h"
 #include "documents/HtmlDocument.h"
 #include "layout/DisplayPaletteWin32.h"
 #include "layout/PaintDevice.h"
 #include "resources/CoreIds.h"
 #include "windows/AuthenticationDialog.h"
-#include "windows/LoadNotices.h"
+#include "windows/ClientPull.h"
 #include "windows/FrameSetCommands.h"
+#include "windows/LoadNotices.h"
 #include "windows/Navigation.h"
 #include "windows/OpenUrl.h"
 #include "windows/ScriptWindowList.h"
@@ -287,7 +289,20 @@ bool FirstGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool shift, bo
 void TabStep(HWND window, HWND view, bool backwards, bool frameMode) {
     Document* document = WindowDocument(view, window);
     RECT focus = {};
-    if (!document || !document->MoveLinkFocus(!backwards, &focus)) return;
+    int moved = document ? document->MoveLinkFocus(!backwards, &focus) : 0;
+    // In a frame set Tab goes on into the next frame (Shift+Tab the previous
+    // one) once the active frame has no further stop that way.
+    Document* shown = frameMode ? CurrentDocumentOf(view) : nullptr;
+    if (shown && shown->GetKind() == kDocHtml && (moved == 0 || moved == kLinkFocusWrapped)) {
+        FrameNode* next = static_cast<HtmlDocument*>(shown)->CycleActiveFrame(backwards);
+        Document* there = next ? next->CurrentDocument() : nullptr;
+        if (there && there != document && next->FrameWindow()) {
+            window = next->FrameWindow();
+            document = there;
+            moved = document->MoveLinkFocus(!backwards, &focus);
+        }
+    }
+    if (!document || !moved) return;
     const int32_t top = document->ScrollY(), bottom = top + document->Height();
     int32_t dy = 0;
     if (focus.top < top) dy = focus.top - top;
@@ -405,6 +420,9 @@ LRESULT OnInternalMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
         case kMsgScriptHistoryMove:
             if (MoveInHistoryForScript(view, wParam, lParam)) return 0;
             break;
+        case kMsgClientPull:
+            OnClientPull(view, static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
+            return 0;
         default:
             break;
     }
@@ -513,6 +531,15 @@ bool HandleFramePaneMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lPara
             // The pane's context menu reports to the pane; its commands are
             // the window's.
             if (!CommandDispatcher(view, message, wParam, lParam)) (void)HandleViewControlCommand(pane, wParam, lParam, true);
+            return true;
+        // The pane takes Tab and the arrows itself when the frames' dialog
+        // handling sees them.
+        case WM_GETDLGCODE:
+            *result = DLGC_WANTARROWS | DLGC_WANTTAB;
+            return true;
+        // Keys in a frame act as in the view, on the active frame.
+        case WM_KEYDOWN:
+            *result = OnViewKeyDown(view, wParam, lParam);
             return true;
         case WM_VSCROLL: *result = ScrollViewVertically(pane, message, wParam, lParam, true); return true;
         case WM_HSCROLL: *result = ScrollViewHorizontally(pane, message, wParam, lParam, true); return true;

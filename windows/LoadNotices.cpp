@@ -6,9 +6,11 @@
 #include "core/InternalMessages.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageHandler.h"
+#include "core/Preferences.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "documents/DocumentMessages.h"
+#include "documents/HtmlDocument.h"
 #include "net/SniffContent.h"
 #include "net/UrlAuthority.h"
 #include "net/UrlNames.h"
@@ -114,6 +116,16 @@ void NameHistoryEntry(DocumentWindow& w, Document& d) {
     ShowMaskedUrl(w, d.GetUrl());
 }
 
+// With FRAMES SHOW ACTIVE a loaded frame set shows which frame has the
+// keyboard from the start: the first one, when none has it yet.
+void MarkFirstFrame(Document& d) {
+    if (!d.HasFrames() || d.GetKind() != kDocHtml || !g_preferences ||
+        !g_preferences->Get(PrefInt::FramesShowActive))
+        return;
+    auto& set = static_cast<HtmlDocument&>(d);
+    if (!set.ActiveFrame()) (void)set.CycleActiveFrame(false);
+}
+
 void ShowInWindow(DocumentWindow& w, const UrlHandle& url) {
     if (!g_windowList || ShowsUrl(w, url)) return;
     (void)g_windowList->ShowUrl(w.ViewWindow(), url, 0, false);
@@ -133,6 +145,7 @@ void OnUrlLoaded(DocumentWindow& w, uint32_t id) {
     if (Document* d = w.CurrentDocument()) {
         UpdateScrollBars(w.ViewWindow(), d);
         NameHistoryEntry(w, *d);
+        MarkFirstFrame(*d);
     }
     TitleFromDocument(w);
     w.SetLoadState(kWindowIdle);

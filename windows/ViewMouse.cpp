@@ -183,6 +183,25 @@ void SubmitFormAt(HWND window, HWND owner, Document* document, POINT p, HtmlElem
     (void)OpenLinkInTarget(url, window == owner ? owner : window, document, -1, submission->target.c_str());
 }
 
+// One picture of the page, loaded alone: a window that showed no pictures
+// shows them from now on (loading them when asked); an idle window shows
+// the load in its progress display until the page has the picture.
+void LoadImageInWindow(HWND owner, Document* document, HtmlElement* element) {
+    DocumentWindow* w = g_windowList->FindWindowById(owner);
+    if (!w || !document || !element) return;
+    const bool idle = w->LoadState() == kWindowIdle || w->LoadState() == kWindowJustMade;
+    if (idle) {
+        w->StartProgress(true);
+        w->SetLoadState(kWindowLoading);
+        w->SetLoadState(kWindowUsable);
+    }
+    if (w->ImagesOff()) w->SetImageMode(2);
+    if (!document->LoadElementImage(element) && idle) {
+        w->ResetProgress();
+        w->SetLoadState(kWindowIdle);
+    }
+}
+
 void OnLeftDown(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode) {
     HWND owner = OwnerOf(window, frameMode);
     if (DocumentWindow* w = g_windowList->FindWindowById(owner)) SetFocus(w->Frame());
@@ -203,7 +222,9 @@ void OnLeftDown(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode) {
             const bool shift = (wParam & MK_SHIFT) != 0;
             switch (document->GetCursorKind(p.x, p.y)) {
                 case 6: document->BeginBorderDrag(p.x, p.y); break;
-                case 7: (void)document->LoadElementImage(document->ElementAtPoint(p.x, p.y)); break;
+                case 7:
+                    LoadImageInWindow(owner, document, document->ElementAtPoint(p.x, p.y));
+                    break;
                 case 1:
                     if (EventAllows(document, kEventClick, p)) SubmitFormAt(window, owner, document, p, nullptr);
                     break;
@@ -511,19 +532,7 @@ LRESULT CmdReloadBackground(HWND, UINT, WPARAM, LPARAM) {
 // Loads the image the menu was opened on (its page held images back).
 LRESULT CmdGetFigure(HWND, UINT, WPARAM, LPARAM) {
     HtmlElement* element = ContextImage();
-    DocumentWindow* w = element ? g_windowList->FindWindowById(g_context.owner) : nullptr;
-    if (!w || !g_context.document) return 0;
-    const bool idle = w->LoadState() == kWindowIdle || w->LoadState() == kWindowJustMade;
-    if (idle) {
-        w->StartProgress(true);
-        w->SetLoadState(kWindowLoading);
-        w->SetLoadState(kWindowUsable);
-    }
-    if (w->ImagesRestricted()) w->SetImageMode(2);
-    if (!g_context.document->LoadElementImage(element) && idle) {
-        w->ResetProgress();
-        w->SetLoadState(kWindowIdle);
-    }
+    if (element && g_context.document) LoadImageInWindow(g_context.owner, g_context.document, element);
     return 0;
 }
 

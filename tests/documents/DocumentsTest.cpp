@@ -34,6 +34,7 @@
 #include "layout/AnimationClockWin32.h"
 #include "layout/FixedMetricsDevice.h"
 #include "layout/LayoutElement.h"
+#include "layout/PageImages.h"
 #include "layout/ScreenDevice.h"
 #include "layout/SystemFonts.h"
 #include "layout/UrlImages.h"
@@ -1266,7 +1267,11 @@ TEST_F(DocumentsTest, ImageMapsChooseTheirAreaAndAServerMapGetsThePoint) {
         if (!c.url) {
             EXPECT_TRUE(url.IsEmpty()) << c.what;
             EXPECT_EQ(shown, nullptr) << c.what;
-            EXPECT_EQ(doc->GetCursorKind(mx + c.x, my + c.y), 0) << c.what;
+            // No link there: only a picture not loaded yet answers (7).
+            const ImageHandle picture =
+                Page()->Images().ImageByNumber(static_cast<const ImageBox*>(images[0])->ImageNumber());
+            const bool loaded = !picture.IsEmpty() && picture->IsComplete() && picture->FrameCount() > 0;
+            EXPECT_EQ(doc->GetCursorKind(mx + c.x, my + c.y), loaded ? 0 : 7) << c.what;
             continue;
         }
         ASSERT_FALSE(url.IsEmpty()) << c.what;

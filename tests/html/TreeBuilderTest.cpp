@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "html/TreeBuilder.h"
 #include "html/UrlContentFeed.h"
 #include "net/UrlRecord.h"
 #include "net/UrlSettings.h"
@@ -236,6 +237,38 @@ TEST(TreeBuilder, PageEndsEvenWhenTheLastBlockIsCut) {
         EXPECT_EQ(Shape(content.Root()), c.shape) << c.page;
         EXPECT_TRUE(content.IsComplete()) << c.page;
     }
+}
+
+TEST(TreeBuilder, AnIsindexHoldsItsPromptAndATextField) {
+    // The page's prompt as it stands, else the program's text (the string
+    // table's, at most 63 characters), else the built-in one.
+    struct Case {
+        const char* page;
+        const char* programText;  // null: none given
+        const char* shape;
+    } cases[] = {
+        {"<isindex>", nullptr, "ISINDEX[HR \"This is a searchable index \" BR INPUT HR]"},
+        {"<isindex prompt=\"Find:\">", nullptr, "ISINDEX[HR \"Find: \" BR INPUT HR]"},
+        {"<isindex>", "Durchsuchbarer Index", "ISINDEX[HR \"Durchsuchbarer Index \" BR INPUT HR]"},
+        {"<isindex>", "0123456789012345678901234567890123456789012345678901234567890123456789",
+         "ISINDEX[HR \"012345678901234567890123456789012345678901234567890123456789012 \" BR INPUT HR]"},
+    };
+    for (const Case& c : cases) {
+        if (c.programText) SetIsIndexPrompt(c.programText);
+        DocumentContent content;
+        html_test::FeedWhole(content, c.page);
+        EXPECT_EQ(Shape(content.Root()), c.shape) << c.page;
+        const HtmlElement* isindex = content.Root()->FirstChild();
+        const HtmlElement* input =
+            isindex ? isindex->FirstChild()->NextSibling()->NextSibling()->NextSibling() : nullptr;
+        ASSERT_NE(input, nullptr) << c.page;
+        EXPECT_EQ(input->GetFormFieldType(), kFieldText) << c.page;
+        auto* field = input->GetFormField();
+        ASSERT_NE(field, nullptr) << c.page;
+        EXPECT_EQ(field->size, 20) << c.page;
+        EXPECT_TRUE(content.GetPage()->searchable) << c.page;
+    }
+    SetIsIndexPrompt("This is a searchable index");
 }
 
 }  // namespace
