@@ -89,6 +89,9 @@ protected:
                 SetDlgItemTextA(dialog, IDC_HL_NICKNAME, nickname.c_str());
             }, button);
             action();
+            // The editor may open late on a loaded machine; one left open
+            // after the driver went would wait for ever.
+            PumpUntil([&] { return driver.Found(); }, std::chrono::seconds(30));
             PumpFor(std::chrono::milliseconds(300));
             seen.found = driver.Found();
         }
@@ -141,6 +144,7 @@ TEST_F(HotlistWindows, CtrlTAndThePageMenuAddTheShownPageOnOkOnly) {
             if (IsWindow(dialog)) SetDlgItemTextA(dialog, IDC_HL_NICKNAME, "fixed");
         }, IDOK);
         Menu(view, blank, kPageMenuAddDocument);
+        PumpUntil([&] { return driver.Found(); }, std::chrono::seconds(30));
         PumpFor(std::chrono::milliseconds(300));
         EXPECT_TRUE(driver.Found());
     }

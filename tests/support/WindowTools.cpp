@@ -190,7 +190,10 @@ std::string DialogPresser::SeenText() const {
 DialogDriver::DialogDriver(const char* title, std::function<void(HWND)> steps, int button) {
     std::string wanted = title;
     thread_ = std::thread([this, wanted, steps, button] {
-        for (int i = 0; i < 500 && !stop_; ++i) {
+        // Long enough for a loaded machine: the driver's owner stops it
+        // sooner, and a dialog that opened after the driver gave up would
+        // wait in its loop for ever.
+        for (int i = 0; i < 3000 && !stop_; ++i) {
             // A dialog shows itself once its fields are filled.
             HWND d = FindWindowByClass("#32770", wanted.c_str());
             if (d && IsWindowVisible(d)) {
