@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/AppGlobals.h"
 #include "core/CommandDispatcher.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
@@ -12,8 +13,35 @@
 
 namespace {
 
+// The edit commands act on the field with the keyboard (the address
+// field, a form field, a compose window's text): the frame's accelerators
+// take Ctrl+X and Ctrl+V before the field sees them, so they reach it here.
+void ToFocus(UINT message) {
+    if (HWND focus = GetFocus()) SendMessageA(focus, message, 0, 0);
+}
+
+LRESULT CmdCut(HWND, UINT, WPARAM, LPARAM) {
+    ToFocus(WM_CUT);
+    return 0;
+}
+
+LRESULT CmdPaste(HWND, UINT, WPARAM, LPARAM) {
+    ToFocus(WM_PASTE);
+    return 0;
+}
+
 LRESULT CmdClear(HWND, UINT, WPARAM, LPARAM) {
-    if (HWND focus = GetFocus()) SendMessageA(focus, WM_CLEAR, 0, 0);
+    ToFocus(WM_CLEAR);
+    return 0;
+}
+
+// Posted, so that the window closes after the command (and the menu or key
+// that gave it) is done with it.
+LRESULT CmdCloseActiveWindow(HWND, UINT, WPARAM, LPARAM) {
+    HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    if (!active || !IsWindow(active)) return 0;
+    HWND parent = GetParent(active);
+    PostMessageA(parent && parent != g_mdiClient ? parent : active, WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -60,7 +88,10 @@ LRESULT CmdCloneActiveWindow(HWND, UINT, WPARAM, LPARAM) {
 
 void RegisterWindowListCommands() {
     static const CommandBinding bindings[] = {
+        {CMD_CUT, CmdCut},
+        {CMD_PASTE, CmdPaste},
         {CMD_DELETE, CmdClear},
+        {CMD_CLOSE, CmdCloseActiveWindow},
         {CMD_CLOSE_ALL, CmdCloseAllWindows},
         {CMD_MINIMIZE_ALL, CmdMinimizeAllWindows},
         {CMD_DOC_DUPLICATE, CmdCloneWindow},

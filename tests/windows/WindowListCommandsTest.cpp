@@ -1,18 +1,23 @@
 // The Window and Edit menu commands on real document windows in the real
 // frame under Wine and Xvfb, with pages from nginx on 127.0.0.1: duplicate
-// and clone, close all, minimise all, delete and the image address.
+// and clone, close, close all, minimise all, cut, paste and delete (their
+// keys too, through the program's own loop) and the image address.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
+#include "documents/FormControlWindows.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
+#include "layout/ReplacedElements.h"
 #include "resources/CoreIds.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/MenuWatcher.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/OpenUrl.h"
@@ -39,7 +44,92 @@ protected:
         PumpFor(std::chrono::milliseconds(100));
     }
     static DocumentList* History(HWND view) { return g_windowList->GetDocumentList(view); }
+    // A real key with the held ones, seen through the program's own loop
+    // (accelerators before the focused control), as a user's would be.
+    static void Key(WORD key, const std::vector<WORD>& held) {
+        SendKeyPress(key, held);
+        RunLoopFor(300);
+    }
+    static std::string Text(HWND w) {
+        char text[256] = "";
+        GetWindowTextA(w, text, sizeof text);
+        return text;
+    }
 };
+
+// The frame's keys as the program's start-up loads them, and form fields.
+class FrameKeys : public WindowListCommands {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WindowListCommands::SetUp());
+        InstallFormControlWindows();
+        g_accelerators = LoadAcceleratorsA(g_instance, MAKEINTRESOURCEA(ACCEL_FRAME));
+        ASSERT_NE(g_accelerators, nullptr);
+    }
+    void TearDown() override {
+        WindowListCommands::TearDown();
+        RegisterFormControlFactory(nullptr);
+        g_accelerators = nullptr;
+    }
+};
+
+// Ctrl+X and Ctrl+V are the frame's accelerators: they reach the field
+// with the keyboard as Cut and Paste, in the window's address field and in
+// a form field of its page alike.
+TEST_F(FrameKeys, CtrlXAndCtrlVCutAndPasteInTheAddressFieldAndInAFormField) {
+    const std::string page = dir_.File("form.html");
+    WriteWholeFile(page, "<title>Form</title><form><input name=q value=\"in the form\"></form>");
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+    ASSERT_TRUE(WaitShown(view));
+    g_windowList->ShowBottomToolbar(view, true);
+    HWND address = GetWindow(GetDlgItem(g_windowList->GetBottomToolbar(view), IDC_BAR_HISTORY), GW_CHILD);
+    HWND field = FindWindowExA(view, nullptr, "Edit", nullptr);
+    ASSERT_NE(address, nullptr);
+    ASSERT_NE(field, nullptr) << "the page's text field";
+    SetForegroundWindow(frame_);
+    const struct {
+        const char* where;
+        HWND edit;
+        const char* text;
+    } fields[] = {{"address field", address, "http://127.0.0.1/typed.html"},
+                  {"form field", field, "in the form"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.where);
+        SetWindowTextA(f.edit, f.text);
+        SetFocus(f.edit);
+        SendMessageA(f.edit, EM_SETSEL, 0, -1);
+        ClearClipboard();
+        Key('X', {VK_CONTROL});
+        EXPECT_EQ(Text(f.edit), "");
+        EXPECT_EQ(ClipboardText(), f.text);
+        Key('V', {VK_CONTROL});
+        Key('V', {VK_CONTROL});
+        EXPECT_EQ(Text(f.edit), std::string(f.text) + f.text);
+    }
+    EXPECT_EQ(g_windowList->Count(), 1) << "no key did anything else";
+}
+
+// Ctrl+W closes the active window and only that one.
+TEST_F(FrameKeys, CtrlWClosesTheActiveWindow) {
+    HWND first = Open(NewWindow(), "/page.html"), second = Open(NewWindow(), "/other.html");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    SetForegroundWindow(frame_);
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(first)), 0);
+    SetFocus(GetParent(first));
+    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(g_windowList->GetActiveWindow(), first);
+    Key('W', {VK_CONTROL});
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(first); })) << "the active window closed";
+    EXPECT_TRUE(IsWindow(second));
+    EXPECT_EQ(g_windowList->Count(), 1);
+    EXPECT_EQ(g_windowList->GetActiveWindow(), second);
+    Key('W', {VK_CONTROL});
+    EXPECT_TRUE(PumpUntil([&] { return g_windowList->Count() == 0; }));
+}
 
 TEST_F(WindowListCommands, DuplicateAndCloneOpenTheSamePageWithItsHistory) {
     HWND first = Open(Open(Open(NewWindow(), "/page.html"), "/other.html"), "/text.html");
