@@ -270,7 +270,10 @@ public:
                 AddTransfer(url, view, name);
                 return;
             }
+            // Without the transfer window the window itself goes on
+            // fetching into the file: a download, stopped only on a yes.
             pending_[view].saveTo = name;
+            g_windowList->SetStateByte(view, kWindowDownloads);
             return;
         }
         WriteSavedDocument(window, url, name);

@@ -9,6 +9,7 @@
 #include "core/AppGlobals.h"
 #include "core/CommandDispatcher.h"
 #include "core/DialogRuntime.h"
+#include "core/ExternalPrograms.h"
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "documents/Document.h"
@@ -156,15 +157,6 @@ LRESULT CmdViewSource(HWND, UINT, WPARAM, LPARAM) {
     return ViewSourceOfActiveWindow() ? 1 : 0;
 }
 
-// The program command with the argument in place of '%', or appended.
-bool RunProgramWithArgument(const std::string& program, const std::string& argument) {
-    std::string line = program;
-    size_t percent = line.find('%');
-    if (percent != std::string::npos) line.replace(percent, 1, argument);
-    else line += " " + argument;
-    return WinExec(line.c_str(), SW_SHOW) > 31;
-}
-
 }  // namespace
 
 ATOM RegisterDocumentFrameClass(HINSTANCE instance) {
@@ -286,7 +278,10 @@ bool ViewSourceOfActiveWindow() {
     if (path.empty()) return false;
     const char* viewer = g_preferences ? g_preferences->Get(PrefText::SourceViewer) : nullptr;
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    bool started = RunProgramWithArgument(viewer && *viewer ? viewer : "write.exe", path);
+    // The file lies in the user's folder, whose name may hold blanks: the
+    // shared runner quotes it, and tells the user when the viewer fails.
+    bool started =
+        RunProgramWithArgument(viewer && *viewer ? viewer : "write.exe", path.c_str(), SW_SHOWNORMAL) != 0;
     SetCursor(old);
     return started;
 }

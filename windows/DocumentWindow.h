@@ -59,6 +59,10 @@ enum WindowLoadState : int {
     kWindowJustMade = 3,  // until the first load
 };
 
+// The state byte of a window whose load goes into a file the user chose
+// (stopping it asks first); 255 after every end of a load.
+constexpr uint8_t kWindowDownloads = 1;
+
 class DocumentWindow : public ListNode, public HistoryOwner, public DocumentBarHost {
 public:
     // Makes the window's object for its view; null when its device, history

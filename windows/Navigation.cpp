@@ -1,20 +1,31 @@
 #include "windows/Navigation.h"
 
 #include "core/CommandDispatcher.h"
+#include "core/MessageBoxes.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "documents/ScriptHost.h"
 #include "layout/PaintDevice.h"
 #include "net/UrlRecord.h"
 #include "resources/CoreIds.h"
+#include "resources/WindowStringIds.h"
 #include "windows/WindowList.h"
 
 int StopWindowLoad(HWND view, bool quiet) {
-    (void)quiet;
     DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(view) : nullptr;
     if (!w) return 0;
     // A script of the window still needs its loads.
     if (ScriptHost* host = ScriptHost::Instance(); host && host->IsRunningForWindow(w->Number())) return 0;
+    if (!quiet && w->stateByte == kWindowDownloads && g_messageBoxes) {
+        const UrlHandle url = w->CurrentUrl();
+        if (g_messageBoxes->AskOkCancel(nullptr, IDS_CANCEL_DOWNLOAD,
+                                        url.IsEmpty() ? nullptr : url.GetName()) != IDOK)
+            return 0;
+        // The question ran a loop of its own, in which the window may have
+        // closed.
+        w = g_windowList ? g_windowList->FindWindowById(view) : nullptr;
+        if (!w) return 0;
+    }
     // Stopping also ends the window's scripts: timers, retried events and a
     // script that runs slice after slice.
     if (DocumentList* list = w->List()) list->StopAllScripts(0);

@@ -70,6 +70,11 @@ bool UserLetsFormGo(HWND window, const UrlHandle& url) {
     return g_messageBoxes && g_messageBoxes->AskOkCancel(window, IDS_FORM_UNENCRYPTED, nullptr) == IDOK;
 }
 
+bool FromCachePage(const UrlHandle& referrer) {
+    const char* name = referrer.IsEmpty() ? nullptr : referrer.GetName();
+    return name && referrer->GetScheme() == kSchemeInternal && std::strcmp(name, "zintu:cache") == 0;
+}
+
 }  // namespace
 
 HWND OpenUrlInWindow(HWND window, const UrlHandle& url, const char* title, bool checkReload, int windowIndex,
@@ -109,13 +114,16 @@ HWND OpenUrlInWindow(HWND window, const UrlHandle& url, const char* title, bool 
     if (HWND bar = w->BottomToolbar(); bar && url.GetName())
         SetDlgItemTextA(bar, kBarAddressCombo, MaskedUrlText(url.GetName()).c_str());
     w->StartProgress(true);
-    w->cachePageFlag = false;
+    // A document chosen on the cache page is shown as the cache holds it,
+    // without asking the server whether it changed.
+    w->cachePageFlag = FromCachePage(referrer);
     if (status != kLoadLoaded && status != kLoadDelivering) {
         (void)url->StartLoad(w->Handler(), referrer, false, false);
         return window;
     }
     bool offline = g_preferences && g_preferences->Get(PrefInt::OfflineMode);
-    if (!offline && (reload || (checkReload && NeedsReload(*url.Record(), false, CoarseClockNow())))) {
+    if (!offline && !w->cachePageFlag &&
+        (reload || (checkReload && NeedsReload(*url.Record(), false, CoarseClockNow())))) {
         // The window hears this load like any other (never a quiet target).
         url->RequestLoad(w->Handler(), referrer, !reload, false, false, false);
         return window;
@@ -143,9 +151,16 @@ bool SameRecord(const UrlHandle& a, const UrlHandle& b) {
     return !a.IsEmpty() && a.Record() == b.Record();
 }
 
+// Stops the window's load; false when the window is gone afterwards or the
+// user kept its download going (the window stays the download's).
+bool MadeWay(HWND window) {
+    (void)StopWindowLoad(window, false);
+    return g_windowList->FindWindowById(window) && g_windowList->GetStateByte(window) != kWindowDownloads;
+}
+
 // The window's own load makes way for the new one.
 HWND OpenHere(HWND window, const UrlHandle& url, const UrlHandle& referrer, bool checkReload, int target) {
-    (void)StopWindowLoad(window, false);
+    if (!MadeWay(window)) return nullptr;
     return OpenUrlInWindow(window, url, nullptr, checkReload, 0, referrer, target);
 }
 
@@ -156,17 +171,22 @@ HWND OpenInNewsChain(HWND window, const UrlHandle& url, const UrlHandle& referre
     const int mode = g_preferences ? g_preferences->Get(article ? PrefInt::NewsArticleMode : PrefInt::NewsGroupMode) : 1;
     if (mode == 0) return OpenHere(window, url, referrer, true, -1);
     HWND frame = g_windowList->FindWindowById(window) ? g_windowList->FindWindowById(window)->Frame() : nullptr;
-    if (mode == 1) {
-        if (HWND reused = g_windowList->GetLink(window, article ? 1 : 2)) {
-            (void)StopWindowLoad(reused, false);
-            HWND opened = OpenUrlInWindow(reused, url, nullptr, true, 0, referrer, -1);
-            HWND reusedFrame = g_windowList->FindWindowById(reused)->Frame();
-            if (IsIconic(reusedFrame) || (frame && IsZoomed(frame))) ShowWindow(reusedFrame, SW_RESTORE);
-            if (g_mdiClient && frame &&
-                reinterpret_cast<HWND>(SendMessageA(g_mdiClient, WM_MDIGETACTIVE, 0, 0)) == frame)
-                SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(reusedFrame), 0);
-            return opened;
-        }
+    HWND reused = mode == 1 ? g_windowList->GetLink(window, article ? 1 : 2) : nullptr;
+    // Stopping may ask about a download, and opening about a form: the boxes
+    // run loops of their own, in which either window may close. A reused
+    // window that went, or that goes on with its download, is replaced by a
+    // new one below.
+    if (reused && MadeWay(reused)) {
+        HWND opened = OpenUrlInWindow(reused, url, nullptr, true, 0, referrer, -1);
+        DocumentWindow* there = g_windowList->FindWindowById(reused);
+        if (!there) return opened;
+        HWND reusedFrame = there->Frame();
+        if (!IsWindow(frame)) frame = nullptr;
+        if (IsIconic(reusedFrame) || (frame && IsZoomed(frame))) ShowWindow(reusedFrame, SW_RESTORE);
+        if (g_mdiClient && frame &&
+            reinterpret_cast<HWND>(SendMessageA(g_mdiClient, WM_MDIGETACTIVE, 0, 0)) == frame)
+            SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(reusedFrame), 0);
+        return opened;
     }
     int tile = 1;
     HWND fresh = g_windowList->OpenNewWindow(&tile);

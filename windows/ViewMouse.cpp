@@ -671,10 +671,13 @@ void OnMiddleUp(HWND window, WPARAM wParam, bool frameMode) {
     else StartPanning(window);
 }
 
+// A button, key or wheel message for the window goes first (it may end
+// panning); a waiting move does not, or panning would stall while the
+// mouse moves.
 bool StepMessageWaiting(HWND window) {
     MSG m;
-    return PeekMessageA(&m, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE | PM_NOYIELD) ||
-           PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD);
+    return PeekMessageA(&m, window, WM_LBUTTONDOWN, WM_MOUSEWHEEL, PM_NOREMOVE | PM_NOYIELD) ||
+           PeekMessageA(&m, window, WM_KEYFIRST, WM_KEYFIRST + 8, PM_NOREMOVE | PM_NOYIELD);
 }
 
 void OnPanStep(HWND window) {

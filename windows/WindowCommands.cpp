@@ -198,8 +198,15 @@ LRESULT CmdFullScreen(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CmdToggleMenu(HWND, UINT, WPARAM, LPARAM) {
+// The menu command and Ctrl+F11; a kiosk started with /NoChangeMenu keeps
+// the menu bar as it is.
+void SwitchMenuBar() {
+    if (KioskNoChangeMenu) return;
     ToggleMenuBar(g_frameWindow && !GetMenu(g_frameWindow));
+}
+
+LRESULT CmdToggleMenu(HWND, UINT, WPARAM, LPARAM) {
+    SwitchMenuBar();
     return 0;
 }
 
@@ -406,6 +413,8 @@ void ToggleMenuBar(bool show) {
     if (HMENU current = GetMenu(frame)) g_keptMenu = current;
     if (!g_keptMenu) return;
     SetMenu(frame, show ? g_keptMenu : nullptr);
+    // The Window menu lists the document windows opened while it was away.
+    if (show && g_mdiClient) SendMessageA(g_mdiClient, WM_MDIREFRESHMENU, 0, 0);
     DrawMenuBar(frame);
 }
 
@@ -440,7 +449,7 @@ bool HandleShortcutKey(const MSG& message) {
             return true;
         case VK_F11:
             if (!ctrl || shift) return false;
-            ToggleMenuBar(g_frameWindow && !GetMenu(g_frameWindow));
+            SwitchMenuBar();
             return true;
         default:
             return false;

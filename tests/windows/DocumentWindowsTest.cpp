@@ -8,6 +8,7 @@
 
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "windows/BrowsingCommands.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
+#include "windows/Navigation.h"
 #include "windows/OpenUrl.h"
 #include "windows/ViewArithmetic.h"
 #include "windows/ViewMouse.h"
@@ -580,6 +582,72 @@ TEST_F(BrowsingBars, StopEndsALoadAndLeavesTheWindowIdle) {
     EXPECT_EQ(g_windowList->GetLoadState(view), kWindowIdle);
 }
 
+// A window that fetches into a file the user chose is a download: Stop asks
+// first and leaves it going unless the user says OK; a quiet stop (the
+// program's own) asks nothing. A window closed while the question is open
+// is left alone afterwards.
+TEST_F(BrowsingBars, StoppingADownloadAsksFirstUnlessQuiet) {
+    HWND view = WindowWithBar();
+    ASSERT_NE(view, nullptr);
+    const std::string url = Url("/slow/long.html");
+    auto download = [&] {
+        ASSERT_NE(OpenTypedUrl(view, url.c_str(), nullptr, true, 0), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return g_windowList->FindWindowById(view)->bytesLoaded > 0; },
+                              std::chrono::seconds(15)));
+        g_windowList->SetStateByte(view, kWindowDownloads);
+    };
+    auto fetching = [&] {
+        UrlHandle shown = g_windowList->GetWindowUrl(view);
+        return g_windowList->GetLoadState(view) != kWindowIdle && !shown.IsEmpty() &&
+               shown->GetLoadStatus(true) == kLoadLoading;
+    };
+    HWND stop = GetDlgItem(g_windowList->GetBottomToolbar(view), IDC_BAR_STOP);
+    ASSERT_NO_FATAL_FAILURE(download());
+    {
+        // A link followed there asks too; kept, the download goes on and
+        // the link opens nowhere.
+        DialogPresser asked(url, IDCANCEL);
+        const UrlHandle other = UrlRegistry::Instance()->FindWithFragment(Url("/other.html").c_str());
+        EXPECT_EQ(FollowLink(view, other, UrlHandle(), -1), nullptr);
+        EXPECT_EQ(asked.Presses(), 1);
+        EXPECT_TRUE(fetching());
+    }
+    for (int answer : {IDCANCEL, IDOK}) {
+        DialogPresser asked(url, answer);
+        SendMessageA(stop, BM_CLICK, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return asked.Presses() == 1; }, std::chrono::seconds(10))) << answer;
+        EXPECT_NE(asked.SeenText().find("Do you really want to cancel this download?"), std::string::npos)
+            << asked.SeenText();
+        PumpFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(fetching(), answer == IDCANCEL) << answer;
+    }
+    ASSERT_NO_FATAL_FAILURE(download());
+    {
+        DialogPresser asked(url, IDCANCEL);
+        EXPECT_EQ(StopWindowLoad(view, true), 1);
+        PumpFor(std::chrono::milliseconds(500));
+        EXPECT_EQ(asked.Presses(), 0) << "a quiet stop asks nothing";
+        EXPECT_FALSE(fetching());
+    }
+    ASSERT_NO_FATAL_FAILURE(download());
+    HWND frame = g_windowList->FindWindowById(view)->Frame();
+    {
+        DialogDriver closing(
+            url.c_str(),
+            [&](HWND) {
+                PostMessageA(frame, WM_CLOSE, 0, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            },
+            IDOK);
+        g_windowList->SetActiveWindow(view);
+        SendMessageA(frame_, WM_COMMAND, CMD_STOP, 0);
+        PumpFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(closing.Found());
+    }
+    EXPECT_FALSE(IsWindow(view));
+    EXPECT_EQ(g_windowList->Count(), 0);
+}
+
 // --- what a window shows of its loads: progress, redirects, failures -------------
 
 TEST_F(BrowsingBars, ARedirectChainEndsWithTheFinalAddressInTheBar) {
@@ -749,6 +817,44 @@ TEST_F(DocumentWindows, NewsLinksGoToTheWindowsChainedToTheirList) {
     // Anything but news stays in its window.
     EXPECT_EQ(follow(article, "news:*"), article);
     EXPECT_EQ(g_windowList->Count(), before + 3);
+    PumpFor(std::chrono::milliseconds(300));
+}
+
+// The window a news link would reuse is a download, and closes while the
+// user is asked whether to cancel it: the article opens in a new window of
+// the chain.
+TEST_F(DocumentWindows, ANewsWindowThatClosesWhileItsDownloadIsAskedAboutIsReplaced) {
+    HWND list = NewWindow();
+    ASSERT_NE(list, nullptr);
+    auto follow = [](HWND from, const char* address) {
+        UrlHandle url = UrlRegistry::Instance()->FindWithFragment(address);
+        return FollowLink(from, url, UrlHandle(), -1);
+    };
+    HWND group = follow(list, "news:comp.lang.c");
+    ASSERT_NE(group, nullptr);
+    HWND article = follow(group, "news:1@host.example");
+    ASSERT_NE(article, nullptr);
+    ASSERT_EQ(g_windowList->GetLink(group, 1), article);
+    g_windowList->SetStateByte(article, kWindowDownloads);
+    HWND articleFrame = g_windowList->FindWindowById(article)->Frame();
+    HWND opened = nullptr;
+    {
+        DialogDriver closing(
+            "news:1@host.example",
+            [&](HWND) {
+                PostMessageA(articleFrame, WM_CLOSE, 0, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            },
+            IDOK);
+        opened = follow(group, "news:2@host.example");
+        EXPECT_TRUE(closing.Found()) << "asked before the download is cancelled";
+    }
+    EXPECT_FALSE(IsWindow(article));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, article);
+    EXPECT_EQ(std::string(g_windowList->GetWindowUrl(opened).GetName()), "news:2@host.example");
+    EXPECT_EQ(g_windowList->GetLink(group, 1), opened);
+    EXPECT_EQ(g_windowList->GetLink(opened, 2), group);
     PumpFor(std::chrono::milliseconds(300));
 }
 
@@ -1007,6 +1113,52 @@ TEST_F(ViewMouse, AMiddleClickPansUntilAKeyIsPressed) {
     RECT clip = {};
     GetClipCursor(&clip);
     EXPECT_GE(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN) - 1);
+}
+
+// Moves of the mouse keep coming while a hand holds it: panning goes on
+// among them at its own pace.
+TEST_F(ViewMouse, PanningGoesOnWhileTheMouseMoves) {
+    HWND view = ShowingTallPage();
+    ASSERT_NE(view, nullptr);
+    RECT client;
+    GetClientRect(view, &client);
+    MoveTo(view, {client.right / 3, client.bottom / 3});
+    Document* d = CurrentDocument(view);
+    Mouse(MOUSEEVENTF_MIDDLEDOWN);
+    Mouse(MOUSEEVENTF_MIDDLEUP);
+    ASSERT_EQ(PannedWindow(), view);
+    PumpFor(std::chrono::milliseconds(300));
+    const POINT below = {client.right / 2, client.bottom / 2 + client.bottom / 8};
+    MoveTo(view, below);
+    // How far a second of panning goes with the pointer held still, then
+    // with it trembling a pixel to each side, a move every millisecond.
+    auto panned = [&](bool trembling) {
+        const int32_t from = d->ScrollY();
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            POINT screen = below;
+            ClientToScreen(view, &screen);
+            for (int i = 0; trembling && !done; ++i) {
+                INPUT in = {};
+                in.type = INPUT_MOUSE;
+                in.mi.dx = static_cast<LONG>((screen.x + (i % 2 ? 1 : -1)) * 65535.0 /
+                                             (GetSystemMetrics(SM_CXSCREEN) - 1));
+                in.mi.dy = static_cast<LONG>(screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+                in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+                SendInput(1, &in, sizeof in);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        PumpFor(std::chrono::milliseconds(1000));
+        done = true;
+        hand.join();
+        return d->ScrollY() - from;
+    };
+    const int32_t still = panned(false);
+    ASSERT_GT(still, 0) << "below the centre the page moves up";
+    const int32_t moving = panned(true);
+    EXPECT_GE(moving * 2, still) << "held still " << still << ", moving " << moving;
+    EXPECT_EQ(PannedWindow(), view);
 }
 
 TEST_F(ViewMouse, StopDuringAThrottledLoadEndsItWithThePageAsFarAsItCame) {

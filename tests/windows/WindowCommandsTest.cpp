@@ -13,6 +13,7 @@
 #include "app/FrameWindow.h"
 #include "app/MessageLoop.h"
 #include "core/AppGlobals.h"
+#include "core/CommandLine.h"
 #include "core/Preferences.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
@@ -259,36 +260,101 @@ TEST_F(WindowCommands, AboutShowsTheProgramsAboutText) {
     EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
+// Documents are checked with the server each time they are opened, except
+// when chosen on the cache page, which shows what the cache holds.
+class CachePage : public WindowCommands {
+protected:
+    std::string MoreIni() const override { return "[DISK CACHE]\r\nDOCS MODIFICATION=1\r\n"; }
+};
+
+TEST_F(CachePage, ALinkOfTheCachePageShowsTheKeptCopyWithoutAskingTheServer) {
+    ScriptedServer server(
+        {{ScriptStep::Expect, "\r\n\r\n"},
+         {ScriptStep::Send, Reply("200 OK\r\nLast-Modified: Mon, 07 Dec 2026 10:00:00 GMT\r\n", "Kept")},
+         {ScriptStep::Close, ""}});
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/kept.html";
+    ASSERT_NE(Showing(url), nullptr);
+    ASSERT_EQ(server.Connections(), 1);
+    Command(CMD_SHOW_CACHE);
+    HWND cache = g_windowList->GetActiveWindow();
+    ASSERT_TRUE(WaitFor(cache, "zintu:cache"));
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(cache)), 0);
+    SetForegroundWindow(frame_);
+    PumpFor(std::chrono::milliseconds(300));
+    const POINT link = LinkPoint(cache, CurrentDocument(cache));
+    ASSERT_GE(link.x, 0) << "the page is listed";
+    SendMouseTo(cache, link);
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(WaitFor(cache, url));
+    PumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(server.Connections(), 1) << "shown as kept";
+    const char* title = CurrentDocument(cache)->GetTitle();
+    EXPECT_EQ(std::string(title ? title : "").rfind("Kept", 0), 0u) << "the kept page";
+    // Opened any other way, the same document is checked again.
+    ASSERT_NE(Showing(url), nullptr);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+}
+
 // --- view source -----------------------------------------------------------------------
 
+// The user's folder, where the page's file is kept, and the viewer's
+// folder both have blanks in their names.
 class ViewSource : public WindowCommands {
 protected:
     void SetUp() override {
-        recorder_ = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, dir_.Path());
+        const std::string folder = dir_.File("source viewer");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        recorder_ = CopyProgramInto(ZINTU_RECORD_ARGS_EXE, folder);
         ASSERT_FALSE(recorder_.empty());
         WindowCommands::SetUp();
     }
-    std::string MoreIni() const override { return "SOURCE VIEWER=" + recorder_ + "\r\n"; }
+    std::string UserFolder() const override { return dir_.File("user folder"); }
+    std::string MoreIni() const override { return "SOURCE VIEWER=" + Viewer() + "\r\n"; }
+    virtual std::string Viewer() const { return recorder_; }
     std::string recorder_;
 };
 
 TEST_F(ViewSource, TheSourceViewerOfThePreferencesGetsTheDocumentsFile) {
     HWND view = Showing(Url("/chain1.html"));
     ASSERT_NE(view, nullptr);
-    const std::string record = dir_.File("recorded-args.txt");
+    const std::string record = dir_.File("source viewer\\recorded-args.txt");
     for (int command : {CMD_SOURCE, CMD_VIEW_SOURCE}) {
         DeleteFileA(record.c_str());
         Command(command);
         std::string line;
         ASSERT_TRUE(PumpUntil([&] { return !(line = ReadWholeFile(record)).empty(); }, std::chrono::seconds(20)))
             << command;
-        // The program, then the file that holds the page's text.
+        // The program, then the file that holds the page's text as one
+        // quoted argument.
         size_t after = line.find("record_args.exe");
         ASSERT_NE(after, std::string::npos) << line;
-        std::string file = line.substr(line.find_first_not_of("\" ", after + 15));
-        while (!file.empty() && (file.back() == '"' || file.back() == ' ')) file.pop_back();
+        after += 15;
+        if (line[after] == '"') ++after;  // the program's own quote
+        const std::string argument = line.substr(line.find_first_not_of(' ', after));
+        ASSERT_GE(argument.size(), 2u) << line;
+        EXPECT_EQ(argument.front(), '"') << line;
+        EXPECT_EQ(argument.back(), '"') << line;
+        const std::string file = argument.substr(1, argument.size() - 2);
+        EXPECT_EQ(file.rfind(UserFolder(), 0), 0u) << "kept in the user's folder: " << line;
         EXPECT_NE(ReadWholeFile(file).find("<title>Chain one</title>"), std::string::npos) << command << ": " << line;
     }
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
+class MissingSourceViewer : public ViewSource {
+protected:
+    std::string Viewer() const override { return dir_.File("source viewer\\missing.exe"); }
+};
+
+TEST_F(MissingSourceViewer, TheUserIsToldThatTheViewerCouldNotRun) {
+    HWND view = Showing(Url("/chain1.html"));
+    ASSERT_NE(view, nullptr);
+    DialogPresser told(Viewer(), IDOK);
+    Command(CMD_SOURCE);
+    ASSERT_TRUE(PumpUntil([&] { return told.Presses() == 1; }, std::chrono::seconds(10)));
+    EXPECT_NE(told.SeenText().find("File not found."), std::string::npos) << told.SeenText();
 }
 
 // --- the frame's commands: clipboard, select all, find, new window, images ---------
@@ -541,6 +607,31 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
     // Ctrl+Shift+F9 closes the program.
     Keys({VK_CONTROL, VK_SHIFT}, VK_F9);
     EXPECT_FALSE(IsWindow(frame_));
+}
+
+// Started with /NoChangeMenu: neither Ctrl+F11 nor the View menu's command
+// takes the menu bar away.
+class LockedMenu : public ShortcutKeys {
+protected:
+    void SetUp() override {
+        KioskNoChangeMenu = 1;
+        ShortcutKeys::SetUp();
+    }
+    void TearDown() override {
+        ShortcutKeys::TearDown();
+        KioskNoChangeMenu = 0;
+    }
+};
+
+TEST_F(LockedMenu, TheMenuBarStaysWhateverTheUserAsks) {
+    SetForegroundWindow(frame_);
+    PumpFor(std::chrono::milliseconds(100));
+    HMENU menu = GetMenu(frame_);
+    ASSERT_NE(menu, nullptr);
+    Keys({VK_CONTROL}, VK_F11);
+    EXPECT_EQ(GetMenu(frame_), menu) << "Ctrl+F11";
+    Command(CMD_TOGGLE_MENU);
+    EXPECT_EQ(GetMenu(frame_), menu) << "the menu command";
 }
 
 }  // namespace
