@@ -157,6 +157,31 @@ TEST_F(NntpConnectionTest, ALoginRequestInTheMiddleSendsAuthinfoThenTheCommandAg
               "GROUP zintu.test\r\nAUTHINFO USER bob\r\nAUTHINFO PASS pw\r\nGROUP zintu.test\r\nQUIT\r\n");
 }
 
+// A server that greets with 400 is busy for now: the request is told it
+// failed, and the connection stays for the greeting that may follow.
+TEST_F(NntpConnectionTest, ABusyGreetingIsReportedAndTheConnectionStays) {
+    ScriptedServer server({{ScriptStep::Send, "400 busy, try later\r\n"},
+                           {ScriptStep::Pause, "", 500},
+                           {ScriptStep::Send, "200 ready\r\n"},
+                           {ScriptStep::Expect, "GROUP g\r\n"},
+                           {ScriptStep::Send, "211 3 1 3 g\r\n"},
+                           {ScriptStep::Expect, "QUIT\r\n"},
+                           {ScriptStep::Send, "205 Bye\r\n"},
+                           {ScriptStep::Close, ""}});
+    NntpConnection c(view_.get(), "127.0.0.1", server.Port(), false);
+    Owner owner(*view_, c);
+    Recorder counts;
+    c.SetGroupRequest(&counts, "g");
+    int32_t error = 0;
+    EXPECT_FALSE(RunRequest(c, owner, &error));
+    EXPECT_EQ(error, kErrNewsNotAvailable);
+    EXPECT_TRUE(owner.Saw(kMsgNewsFailed));
+    EXPECT_FALSE(owner.Ended()) << "the connection stays after a 400 greeting";
+    EXPECT_TRUE(RunUntilEnded(owner));
+    EXPECT_EQ(counts.count, 3u) << "the later greeting let the request go on";
+    EXPECT_EQ(server.Received(), "GROUP g\r\nQUIT\r\n");
+}
+
 TEST_F(NntpConnectionTest, NoLoginOrNoPostingEndsWithoutSendingIt) {
     const struct {
         const char* greeting;
