@@ -461,9 +461,12 @@ TEST_F(ScriptWindows, AFrameSetsOnloadRunsOnceAfterEveryFrameHasLoadedAndItsOnun
 
 TEST_F(ScriptWindows, DocumentOpenWriteCloseAfterLoadShowsOnlyTheNewContent) {
     Start();
+    // The page writes itself anew 10 ms after its load, which a loaded
+    // machine may do before the load is seen here: only the end is waited for.
     HWND view = Open(At("NGINX", "/reopen.html"));
-    ASSERT_TRUE(WaitShown(view, "reopen.html"));
-    ASSERT_TRUE(PumpUntil([&] { return PageText(view).find("new") != std::string::npos; }, 5s)) << PageText(view);
+    ASSERT_TRUE(PumpUntil([&] {
+        return PageText(view).find("new") != std::string::npos && g_windowList->GetLoadState(view) == kWindowIdle;
+    }, 20s)) << PageText(view);
     PumpFor(200ms);
     EXPECT_EQ(PageText(view).find("old"), std::string::npos) << PageText(view);
     CheckWindowScreenshot(frame_, "script-reopened-page");
