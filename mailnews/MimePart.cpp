@@ -509,12 +509,15 @@ void MimePart::ReadFile(char* buffer, int32_t& count, int32_t capacity, bool& do
             } else if (kind_ == kPartQuotedPrintable) {
                 const unsigned char u = static_cast<unsigned char>(c);
                 const bool lastBlank = c == ' ' && (n == 1 || p[1] == '\r' || p[1] == '\n');
-                if (lineLength_ >= kQpLineLimit) {
+                const bool escape = CharNeedsQuotedPrintable(u, 0) || lastBlank;
+                // The break comes before a piece that would carry the line
+                // past 75, so with its '=' no line exceeds 76.
+                if (lineLength_ + (escape ? 3 : 1) > kQpLineLimit) {
                     out[length++] = '=';
                     out[length++] = '\r';
                     out[length++] = '\n';
                 }
-                if (CharNeedsQuotedPrintable(u, 0) || lastBlank) {
+                if (escape) {
                     out[length++] = '=';
                     out[length++] = kHex[u >> 4];
                     out[length++] = kHex[u & 15];

@@ -142,4 +142,36 @@ TEST(MimePart, SourcesOfOtherKinds) {
     EXPECT_EQ(other.EncodedSize(true), 0u);
 }
 
+// A file line with escaped bytes at every place around the soft break: each
+// output line stays within 76 characters, and joining the soft breaks gives
+// back the escaped text.
+TEST(MimePart, QuotedPrintableLinesStayWithin76) {
+    testing_support::ScratchDir dir;
+    const std::string path = dir.File("t.txt");
+    for (size_t plain = 60; plain <= 80; ++plain) {
+        const std::string line = std::string(plain, 'a') + "\xE9\xE9=\xE9" + std::string(90, 'b') + " ";
+        testing_support::WriteWholeFile(path, line + "\r\n" + line);
+        MimePart part;
+        part.SetSource(path.c_str());
+        part.SetEncoding(kPartSevenBit);
+        ASSERT_EQ(part.ChooseEncoding(nullptr, nullptr), kChooseReady);
+        const std::string all = ReadAll(part, 50);
+        const size_t start = all.find("\r\n\r\n");
+        ASSERT_NE(start, std::string::npos) << all;
+        const std::string body = all.substr(start + 4);
+        std::string joined;
+        for (size_t at = 0; at < body.size();) {
+            size_t end = body.find("\r\n", at);
+            if (end == std::string::npos) end = body.size();
+            EXPECT_LE(end - at, 76u) << "prefix " << plain << ": " << body.substr(at, end - at);
+            const bool soft = end > at && body[end - 1] == '=';
+            joined.append(body, at, end - at - (soft ? 1 : 0));
+            if (!soft && end < body.size()) joined += "\r\n";
+            at = end + 2;
+        }
+        const std::string escaped = std::string(plain, 'a') + "=E9=E9=3D=E9" + std::string(90, 'b') + "=20";
+        EXPECT_EQ(joined, escaped + "\r\n" + escaped) << "prefix " << plain;
+    }
+}
+
 }  // namespace
