@@ -1,5 +1,6 @@
 #include "documents/ElementText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "html/HtmlElement.h"
@@ -38,10 +39,11 @@ int RenderElementText(HtmlElement* element, char* buffer, int size) {
     buffer[0] = 0;
     if (!element) return 0;
     if (const char* text = element->GetText()) {
-        // A text node has no content to lay out: it is its own text.
-        const size_t length = std::strlen(text);
-        if (length >= static_cast<size_t>(size)) return 0;
-        std::memcpy(buffer, text, length + 1);
+        // A text node has no content to lay out: it is its own text, cut to
+        // the buffer when longer.
+        const size_t length = std::min(std::strlen(text), static_cast<size_t>(size) - 1);
+        std::memcpy(buffer, text, length);
+        buffer[length] = 0;
         return static_cast<int>(length);
     }
     ElementTextDevice device(buffer, size);

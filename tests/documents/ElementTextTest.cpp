@@ -1,5 +1,6 @@
 // An element's subtree as plain text: links, options and blocks of a parsed
 // page, a text node, buffers too small for the text and no buffer at all.
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -80,6 +81,17 @@ TEST_F(ElementText, ATextNodeIsItsOwnText) {
     int length = RenderElementText(text, buffer, sizeof buffer);
     EXPECT_EQ(length, static_cast<int>(std::strlen(buffer)));
     EXPECT_EQ(Words(buffer), "First choice");
+
+    // A buffer shorter than the text: the text cut to fit, ended.
+    const std::string whole = text->GetText();
+    for (int size : {1, 2, 6, static_cast<int>(whole.size()), static_cast<int>(whole.size()) + 1}) {
+        char cut[64];
+        std::memset(cut, '#', sizeof cut);
+        const size_t expected = std::min(whole.size(), static_cast<size_t>(size - 1));
+        EXPECT_EQ(RenderElementText(text, cut, size), static_cast<int>(expected)) << "size " << size;
+        EXPECT_EQ(std::string(cut), whole.substr(0, expected)) << "size " << size;
+        EXPECT_EQ(cut[size], '#') << "nothing past the size";
+    }
 }
 
 TEST_F(ElementText, SmallOrMissingBuffersNeverOverflow) {
