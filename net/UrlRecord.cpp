@@ -145,6 +145,9 @@ int UrlRecord::GetLoadStatus(bool chain) {
 }
 
 void UrlRecord::ResolveRedirect() {
+    // While the record loads, the Location is the live reply's, which the
+    // load follows itself when it ends; only a kept one is resolved here.
+    if (GetLoadStatusHere() == kLoadLoading || finishing_) return;
     HttpPart* http = IsHttpScheme(scheme_) ? GetHttpPart() : nullptr;
     UrlRegistry* registry = UrlRegistry::Instance();
     if (!http || http->location.empty() || http->redirectTarget || !registry) return;

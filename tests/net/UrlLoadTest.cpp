@@ -250,6 +250,36 @@ TEST_F(UrlLoadTest, RedirectThenTheTargetLoads) {
     EXPECT_EQ(recorder_->Find(kMsgContentKnown, h->GetId()), nullptr);
 }
 
+// Someone asks for the chain's status between the 302's headers and its
+// end (a frame waiting for its URL, the page properties): the load still
+// follows the Location it received.
+TEST_F(UrlLoadTest, AskingTheChainDuringARedirectKeepsTheRedirect) {
+    ScriptedServer server({{ScriptStep::Expect, "\r\n\r\n"},
+                           {ScriptStep::Send, "HTTP/1.0 302 Found\r\nLocation: " + At("/target.html") +
+                                                  "\r\nContent-Type: text/html\r\n\r\n<p>moved"},
+                           {ScriptStep::Pause, "", 700},
+                           {ScriptStep::Close}});
+    UrlHandle h = Find("http://127.0.0.1:" + std::to_string(server.Port()) + "/moved");
+    ASSERT_EQ(h->StartLoad(view_.get(), UrlHandle(), false, false), 0);
+    ASSERT_TRUE(
+        testing_support::PumpUntil([&] { return h->GetHttpStatus() == 302; }, std::chrono::seconds(10)));
+    EXPECT_EQ(h->GetLoadStatus(true), kLoadLoading) << "the chain ends here while the reply arrives";
+    UrlHandle target = Find(At("/target.html"));
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] {
+            (void)h->GetLoadStatus(true);
+            return target->GetLoadStatusHere() == kLoadLoaded || h->GetLoadStatusHere() != kLoadLoading;
+        },
+        std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor(target));
+    const Notice* redirected = recorder_->Find(kMsgRedirected, h->GetId());
+    ASSERT_NE(redirected, nullptr) << "the redirect was lost";
+    EXPECT_EQ(redirected->p2, target->GetId());
+    EXPECT_EQ(Content(target)->fed, ReadAll(WwwFile("target.html")));
+    EXPECT_EQ(h->ChainEnd(), target.Record());
+    EXPECT_EQ(h->GetLoadStatus(true), kLoadLoaded);
+}
+
 TEST_F(UrlLoadTest, RedirectLoopEndsWithAnError) {
     UrlHandle a = Find(At("/loop-a"));
     UrlHandle b = Find(At("/loop-b"));
