@@ -184,13 +184,16 @@ static void EnsureSeeded() {
     g_seeded = true;
 }
 
-void GetRandomBytes(uint8_t* buffer, uint32_t count) {
+bool GetRandomBytes(uint8_t* buffer, uint32_t count) {
     EnsureSeeded();
     StirWithTime();
-    if (count && !crypto::Call<int>(kSlotRandomBytes, buffer, static_cast<int>(count))) {
-        // Never hand out what was in the buffer as if it were random.
-        for (uint32_t i = 0; i < count; ++i) buffer[i] = 0;
-    }
+    if (count == 0) return true;
+    if (crypto::Call<int>(kSlotRandomBytes, buffer, static_cast<int>(count)) == 1) return true;
+    // Neither what was in the buffer nor anything else goes out as if it
+    // were random: the caller fails what it was making.
+    for (uint32_t i = 0; i < count; ++i) buffer[i] = 0;
+    crypto::DrainErrors();
+    return false;
 }
 
 void AddRandomSeed(const uint8_t* bytes, uint32_t count) {
@@ -199,22 +202,24 @@ void AddRandomSeed(const uint8_t* bytes, uint32_t count) {
     crypto::CallVoid(kSlotRandomAdd, static_cast<const void*>(bytes), static_cast<int>(count));
 }
 
-void GetRandomBytesInto(ByteVector& vector, uint32_t count) {
-    if (count && !vector.Resize(count)) return;
-    GetRandomBytes(vector.Data(), vector.Length());
+bool GetRandomBytesInto(ByteVector& vector, uint32_t count) {
+    if (count && !vector.Resize(count)) return false;
+    if (GetRandomBytes(vector.Data(), vector.Length())) return true;
+    vector.Resize(0);
+    return false;
 }
 
-void MakeClientRandom(uint8_t random[32]) {
+bool MakeClientRandom(uint8_t random[32]) {
     StirWithClock();
     uint32_t now = static_cast<uint32_t>(std::time(nullptr));
     WriteBigEndian(random, now, 4);
-    GetRandomBytes(random + 4, 28);
+    return GetRandomBytes(random + 4, 28);
 }
 
-void MakePreMasterSecret(uint8_t* afterVersion) {
+bool MakePreMasterSecret(uint8_t* afterVersion) {
     StirWithClock();
     StirWithTime();
-    GetRandomBytes(afterVersion, 46);
+    return GetRandomBytes(afterVersion, 46);
 }
 
 void SaveRandomSeed() {

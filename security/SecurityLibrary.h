@@ -73,12 +73,16 @@ void SetSecurityProfileDirectory(const std::string& directory);
 // directory + "\" + name, without a second backslash.
 std::string SecurityProfilePath(const char* name);
 
-void GetRandomBytes(uint8_t* buffer, uint32_t count);
+// The random makers answer false when the generator fails; the buffer is
+// then zeroed and must not be used (keys, secrets and padding made from it
+// would be predictable), so the caller fails its operation.
+[[nodiscard]] bool GetRandomBytes(uint8_t* buffer, uint32_t count);
 void AddRandomSeed(const uint8_t* bytes, uint32_t count);
-void GetRandomBytesInto(ByteVector& vector, uint32_t count);
+// Resizes to count (when non-zero) and fills; on failure the vector is empty.
+[[nodiscard]] bool GetRandomBytesInto(ByteVector& vector, uint32_t count);
 // The 32-byte hello random: the time (4 bytes, big-endian), then 28 random.
-void MakeClientRandom(uint8_t random[32]);
+[[nodiscard]] bool MakeClientRandom(uint8_t random[32]);
 // The 46 random bytes after the version of a pre-master secret.
-void MakePreMasterSecret(uint8_t* afterVersion);
+[[nodiscard]] bool MakePreMasterSecret(uint8_t* afterVersion);
 // At shut-down: writes the seed file when the generator was seeded.
 void SaveRandomSeed();

@@ -58,8 +58,7 @@ int SecurityManager::SetPassword(const ByteVector& oldPassword, const ByteVector
     std::unique_ptr<BlockCipher> context = NewStoreContext();
     if (!context) return 0;
     SecureByteVector master;
-    GetRandomBytesInto(master, kMasterSecretLength);
-    if (master.Length() != kMasterSecretLength) return 0;
+    if (!GetRandomBytesInto(master, kMasterSecretLength) || master.Length() != kMasterSecretLength) return 0;
     SecureByteVector newBlob, newCheck;
     if (!Seal(master, newPassword, kPasswordLabel, *context, newBlob, newCheck)) return 0;
     SecureByteVector newKey;

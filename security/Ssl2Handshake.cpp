@@ -143,7 +143,10 @@ bool Ssl2Handshake::SendClientMasterKey(const Certificate& chain) {
         Fail(kErrorLibrary, kCodeOutOfMemory, kSsl2StateClosed);
         return false;
     }
-    GetRandomBytesInto(masterKey_, suite_->keyMaterial);
+    if (!GetRandomBytesInto(masterKey_, suite_->keyMaterial)) {
+        Fail(kErrorLibrary, kCodeInternalError, kSsl2StateClosed);
+        return false;
+    }
     uint32_t secret = suite_->exportSuite ? suite_->exportKeyLength : suite_->keyMaterial;
     if (masterKey_.Length() != suite_->keyMaterial || secret > masterKey_.Length()) {
         Fail(kErrorLibrary, kCodeInternalError, kSsl2StateClosed);
@@ -162,7 +165,10 @@ bool Ssl2Handshake::SendClientMasterKey(const Certificate& chain) {
     uint32_t ivLength = cipher ? cipher->IvLength() : 0;
     keyArg_.Resize(0);
     if (ivLength) {
-        GetRandomBytesInto(keyArg_, ivLength);
+        if (!GetRandomBytesInto(keyArg_, ivLength)) {
+            Fail(kErrorLibrary, kCodeInternalError, kSsl2StateClosed);
+            return false;
+        }
         version_.SetValue(kSsl2ValueKeyArg, keyArg_);
         message.keyArg.Assign(keyArg_);
     }
@@ -226,11 +232,13 @@ void EncryptSsl2MasterKey(PublicKey& key, const ByteVector& data, bool rollback,
     uint32_t padding = size - 3 - data.Length();
     block[0] = 0x00;
     block[1] = 0x02;
-    GetRandomBytes(block.data() + 2, padding);
-    for (uint32_t i = 0; i < padding; ++i) {
-        // Padding bytes are never zero.
-        while (block[2 + i] == 0) GetRandomBytes(&block[2 + i], 1);
+    // Padding bytes are never zero; a generator that fails leaves the key
+    // unsent (empty output) rather than padded predictably.
+    bool filled = GetRandomBytes(block.data() + 2, padding);
+    for (uint32_t i = 0; filled && i < padding; ++i) {
+        while (filled && block[2 + i] == 0) filled = GetRandomBytes(&block[2 + i], 1);
     }
+    if (!filled) return;
     if (rollback) std::memset(block.data() + 2 + padding - kRollbackBytes, 0x03, kRollbackBytes);
     block[2 + padding] = 0x00;
     std::memcpy(block.data() + 3 + padding, data.Data(), data.Length());

@@ -858,7 +858,8 @@ uint32_t SslConnection::SendClientHello() {
     sessionOffered_ = entry_->sessionId.Length() != 0;
 
     uint8_t random[32];
-    MakeClientRandom(random);
+    if (!MakeClientRandom(random))
+        return RaiseAndHandle(kErrorLibrary, kCodeInternalError, kSslClosed, false);
     clientRandom_.SetBytes(random, 32);
     ShortByteVector body;
     uint8_t version[2] = {offered_.Major(), offered_.Minor()};
@@ -913,7 +914,8 @@ uint32_t SslConnection::SendSsl2Hello(const std::vector<uint16_t>& suites) {
     if (hello.cipherKinds.Length() == 0)
         return RaiseAndHandle(kErrorLibrary, kCodeNoCipherEnabled, kSslClosed, false);
     uint8_t random[32] = {};
-    GetRandomBytes(random + 16, 16);
+    if (!GetRandomBytes(random + 16, 16))
+        return RaiseAndHandle(kErrorLibrary, kCodeInternalError, kSslClosed, false);
     clientRandom_.SetBytes(random, 32);
     hello.challenge.SetBytes(random + 16, 16);
     if (sessionOffered_) hello.sessionId.Assign(entry_->sessionId);
@@ -1297,7 +1299,10 @@ uint32_t SslConnection::OnServerHelloDone() {
     uint8_t preMaster[48];
     preMaster[0] = offered_.Major();
     preMaster[1] = offered_.Minor();
-    MakePreMasterSecret(preMaster + 2);
+    if (!MakePreMasterSecret(preMaster + 2)) {
+        WipeMemory(preMaster, sizeof preMaster);
+        return RaiseAndHandle(kErrorLibrary, kCodeInternalError, kSslClosed, false);
+    }
     SecureShortByteVector secret;
     secret.SetBytes(preMaster, 48);
     WipeMemory(preMaster, sizeof preMaster);

@@ -219,8 +219,8 @@ TEST_F(Crypto, RsaKeysWorkInBlocks) {
 
 TEST_F(Crypto, RandomBytesDifferAndHelloRandomsShareTheirTime) {
     uint8_t a[32], b[32];
-    MakeClientRandom(a);
-    MakeClientRandom(b);
+    ASSERT_TRUE(MakeClientRandom(a));
+    ASSERT_TRUE(MakeClientRandom(b));
     EXPECT_NE(0, std::memcmp(a + 4, b + 4, 28));
     uint32_t ta = static_cast<uint32_t>(a[0] << 24 | a[1] << 16 | a[2] << 8 | a[3]);
     uint32_t tb = static_cast<uint32_t>(b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]);

@@ -28,6 +28,26 @@ TEST_F(Https, APageArrivesOverTlsAndTheSecondLoadResumes) {
     EXPECT_TRUE(g_user.fatal.empty());
 }
 
+// The generator fails for the hello's random, then for the pre-master
+// secret: each connection ends with an error instead of a handshake run on
+// zero-filled secrets; with the generator back the page arrives.
+TEST_F(Https, AFailingGeneratorFailsTheConnection) {
+    TrustTestAuthority();
+    for (int allowed : {0, 1}) {
+        SCOPED_TRACE(allowed);
+        security_test::FailingGenerator generator(allowed);
+        HttpsConnection c(view_.get(), 0, "127.0.0.1", Port("TLS"), "/page.html", false, false);
+        Owner owner(*view_, c);
+        EXPECT_EQ(Load(c, owner), "");
+        EXPECT_GT(generator.Requests(), allowed);
+        EXPECT_GE(owner.FailCount(), 1) << "the load ended without an error";
+        EXPECT_NE(owner.Error(), 0);
+    }
+    HttpsConnection c(view_.get(), 0, "127.0.0.1", Port("TLS"), "/page.html", false, false);
+    Owner owner(*view_, c);
+    EXPECT_NE(Load(c, owner).find("<title>Secure test page</title>"), std::string::npos);
+}
+
 // "s_server -www" answers every request with its own status page, which says
 // whether the session was new or reused and counts the hits of its cache.
 TEST_F(Https, TheServerCountsTheSecondLoadAsAReuse) {

@@ -45,7 +45,8 @@ TEST(NoCryptoLibrary, WarnsAndLeavesSecurityOff) {
     // The forwarders answer failure without a library.
     EXPECT_EQ(crypto::Call<int>(kSlotRandomBytes, static_cast<uint8_t*>(nullptr), 0), 0);
     uint8_t random[32] = {1};
-    MakeClientRandom(random);
+    EXPECT_FALSE(MakeClientRandom(random)) << "no generator, no random";
+    EXPECT_EQ(random[31], 0) << "nothing left that could pass for random";
     SetTimedMessageBox(nullptr);
     DestroyMessageBoxes();
 }

@@ -205,6 +205,14 @@ TEST_F(SecurityPassword, SealOpensOnlyWithItsKeyAndLabel) {
 }
 
 TEST_F(SecurityPassword, FirstPasswordWritesCheckAndBlob) {
+    {
+        // No master secret from a failed generator: no password at all.
+        FailingGenerator generator;
+        SecurityManager failed(true);
+        EXPECT_EQ(failed.SetPassword(SecureByteVector(), Text("alpha")), 0);
+        EXPECT_EQ(failed.passwordBlob.Length(), 0u);
+        EXPECT_EQ(generator.Requests(), 1);
+    }
     SecurityManager m(true);
     ASSERT_EQ(m.SetPassword(SecureByteVector(), Text("alpha")), 1);
     std::vector<uint8_t> file = ReadBytes(File("zncert.dat"));

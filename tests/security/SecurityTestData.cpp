@@ -1,13 +1,50 @@
 #include "tests/security/SecurityTestData.h"
 
+#include <algorithm>
 #include <sstream>
 
+#include "security/CryptoLibrary.h"
 #include "security/PasswordSeal.h"
 #include "security/SecurityLibrary.h"
 #include "security/SecurityManager.h"
 #include "tests/support/TestPaths.h"
 
 namespace security_test {
+
+namespace {
+
+using RandomBytesFunction = int (*)(uint8_t*, int);
+RandomBytesFunction g_realRandomBytes = nullptr;
+int g_randomAllowed = 0;
+int g_randomRequests = 0;
+
+int CountedRandomBytes(uint8_t* out, int count) {
+    ++g_randomRequests;
+    if (g_randomAllowed <= 0) return 0;
+    --g_randomAllowed;
+    return g_realRandomBytes(out, count);
+}
+
+}  // namespace
+
+FailingGenerator::FailingGenerator(int allowed) : saved_(crypto::Table()) {
+    StartSecurityLibrary();
+    saved_ = crypto::Table();
+    if (saved_) std::copy(saved_, saved_ + kCryptoSlotCount, slots_.begin());
+    g_realRandomBytes = reinterpret_cast<RandomBytesFunction>(slots_[kSlotRandomBytes]);
+    g_randomAllowed = allowed;
+    g_randomRequests = 0;
+    slots_[kSlotRandomBytes] = reinterpret_cast<CryptoSlotFunction>(&CountedRandomBytes);
+    crypto::SetTable(slots_.data());
+}
+
+FailingGenerator::~FailingGenerator() {
+    crypto::SetTable(saved_);
+}
+
+int FailingGenerator::Requests() const {
+    return g_randomRequests;
+}
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> out;

@@ -1,11 +1,13 @@
 // The fixtures made by tools/make-security-fixtures.sh with the openssl
 // command: known answers and DER certificates.
 #pragma once
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "security/ByteVector.h"
+#include "security/CryptoSlots.h"
 
 class SecurityManager;
 
@@ -29,5 +31,21 @@ void TrustTestAuthority(SecurityManager& manager);
 // "client", which the store remembers for the session, and its authority
 // (https/client-ca.der) stored. False when the store would not take them.
 bool AddClientCertificate(SecurityManager& manager);
+
+// While it lives, the loaded library's random generator answers `allowed`
+// more requests and then fails every one (the library is started first).
+class FailingGenerator {
+public:
+    explicit FailingGenerator(int allowed = 0);
+    ~FailingGenerator();
+    FailingGenerator(const FailingGenerator&) = delete;
+    FailingGenerator& operator=(const FailingGenerator&) = delete;
+    // Requests made so far, the failed ones included.
+    int Requests() const;
+
+private:
+    CryptoSlotTable saved_;
+    std::array<CryptoSlotFunction, kCryptoSlotCount> slots_{};
+};
 
 }  // namespace security_test

@@ -2,10 +2,11 @@
 // byte from the protocol's layout, with the real crypto library; a
 // recording host stands in for the connection that carries the records.
 #include <gtest/gtest.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "security/Certificate.h"
 #include "security/CryptoLibrary.h"
 #include "security/SecurityLibrary.h"
 #include "security/Ssl2Handshake.h"
@@ -233,6 +234,42 @@ TEST_F(Ssl2Handshaking, FailuresEndTheHandshake) {
         EXPECT_EQ(host.records.size(), c.recordsSent) << c.name << ": nothing more is sent";
         EXPECT_EQ(host.completedLevel, -1) << c.name;
     }
+}
+
+// A generator that fails while the master key, its IV or the key's padding
+// is made: the handshake ends with an error and no key goes to the server
+// (a zero-filled key would be predictable; zero padding would never end).
+TEST_F(Ssl2Handshaking, AFailingGeneratorEndsTheHandshakeUnsent) {
+    for (int allowed : {0, 1, 2}) {
+        SCOPED_TRACE(allowed);
+        RecordingHost host;
+        host.offered.Append(Ssl2CipherKindItem(0x07, 0x00, 0xC0));
+        Ssl2Version version;
+        Ssl2Handshake handshake(host, version);
+        handshake.SetChallenge(Vector(kChallenge));
+        std::vector<uint8_t> hello = ServerHello(FromHex("0700c0"));
+        FailingGenerator generator(allowed);
+        EXPECT_EQ(handshake.DispatchSsl2Message(hello.data(), static_cast<uint32_t>(hello.size()),
+                                                kSsl2StateClosed),
+                  kSsl2StateClosed);
+        EXPECT_GT(generator.Requests(), allowed) << "the generator was asked past its failure";
+        ASSERT_EQ(host.failures.size(), 1u);
+        EXPECT_EQ(host.failures[0].errorClass, uint32_t{kErrorLibrary});
+        EXPECT_TRUE(host.records.empty()) << "nothing reaches the server";
+        EXPECT_EQ(host.completedLevel, -1);
+    }
+
+    // The padding alone: an empty result, at once.
+    std::vector<uint8_t> der = DataFile("ssl2-server.der");
+    Certificate chain;
+    chain.LoadSingle(Vector(der));
+    ASSERT_EQ(chain.Count(), 1u);
+    std::unique_ptr<PublicKey> key = chain.GetPublicKey(0);
+    ASSERT_TRUE(key);
+    ByteVector out;
+    FailingGenerator generator;
+    EncryptSsl2MasterKey(*key, Vector(FromHex("00112233445566778899aabbccddeeff")), false, out);
+    EXPECT_EQ(out.Length(), 0u);
 }
 
 TEST_F(Ssl2Handshaking, AMessageThatFailsItsCheckIsNotActedOn) {
