@@ -5,6 +5,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/DialogRuntime.h"
+#include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "core/WindowBase.h"
 #include "resources/CoreIds.h"
@@ -133,24 +134,56 @@ private:
     int size_;
 };
 
+// The nickname prompt: the entry opens as soon as what is typed is one of
+// the hotlist's nicknames; OK on a text that is none says so and stays.
 class NicknameDialog : public DialogBase {
 public:
-    NicknameDialog() : DialogBase(kNicknameHelpContext) {}
+    explicit NicknameDialog(const NicknameOpener& open) : DialogBase(kNicknameHelpContext), open_(open) {}
 
 protected:
     INT_PTR OnCommand(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (LOWORD(wParam)) {
+            case IDC_NICKNAME:
+                if (HIWORD(wParam) == EN_UPDATE && TryOpen()) EndDialog(Handle(), 1);
+                return TRUE;
             case IDOK:
-                EndDialog(Handle(), 1);
+                OnOk();
                 return TRUE;
             case IDCANCEL:
                 EndDialog(Handle(), 2);
                 return TRUE;
             default:
-                // Looking the nickname up is the hotlist's.
                 return DialogBase::OnCommand(message, wParam, lParam);
         }
     }
+
+private:
+    std::string Typed() const {
+        char text[kMaxNicknameLength + 1] = "";
+        GetDlgItemTextA(Handle(), IDC_NICKNAME, text, sizeof text);
+        return text;
+    }
+    bool TryOpen() {
+        const std::string typed = Typed();
+        return !typed.empty() && open_ && open_(typed.c_str());
+    }
+    void OnOk() {
+        const std::string typed = Typed();
+        if (typed.empty()) {
+            EndDialog(Handle(), 2);  // nothing asked for, nothing opened
+        } else if (TryOpen()) {
+            EndDialog(Handle(), 1);
+        } else {
+            if (g_messageBoxes)
+                g_messageBoxes->ShowError(Handle(), IDS_NO_SUCH_NICKNAME, nullptr, typed.c_str());
+            HWND field = GetDlgItem(Handle(), IDC_NICKNAME);
+            SetFocus(field);
+            SendMessageA(field, EM_SETSEL, 0, -1);
+        }
+    }
+
+    static constexpr int kMaxNicknameLength = 49;
+    const NicknameOpener& open_;
 };
 
 }  // namespace
@@ -247,7 +280,7 @@ INT_PTR AskText(HWND owner, const char* prompt, char* buffer, int bufferSize) {
     return dialog.RunModal(g_instance, "ASKTEXT", owner);
 }
 
-INT_PTR AskNickname(HWND owner) {
-    NicknameDialog dialog;
+INT_PTR AskNickname(HWND owner, const NicknameOpener& open) {
+    NicknameDialog dialog(open);
     return dialog.RunModal(g_instance, "ASKNICKNAME", owner);
 }

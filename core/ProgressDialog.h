@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "core/ListNode.h"
 
@@ -39,4 +40,7 @@ void BarExtent(int left, int width, unsigned value, bool percentStyle, int* from
 
 // Modal prompts: 1 for OK, 2 for Cancel (-1 when the dialog cannot be made).
 INT_PTR AskText(HWND owner, const char* prompt, char* buffer, int bufferSize);
-INT_PTR AskNickname(HWND owner);
+// The nickname prompt hands each nickname to open, which opens the hotlist
+// entry that has it and answers true, or answers false when none has it.
+using NicknameOpener = std::function<bool(const char* nickname)>;
+INT_PTR AskNickname(HWND owner, const NicknameOpener& open);

@@ -88,9 +88,8 @@ public:
         return true;
     }
     void MarkVisited(const char* url) override {
-        Hotlist* hotlist = GetHotlist();
-        // The visit is kept in the file, as an edit would be.
-        if (hotlist && hotlist->MarkVisited(url)) (void)hotlist->Save();
+        // Only edits write the file; the visit goes with the next of them.
+        if (Hotlist* hotlist = GetHotlist()) (void)hotlist->MarkVisited(url);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "resources/WindowStringIds.h"
 #include "windows/DocumentFrame.h"
 #include "windows/HomePageDialog.h"
+#include "windows/HotlistHook.h"
 #include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
 #include "windows/Navigation.h"
@@ -303,13 +304,19 @@ bool CmdHomeButton() {
     return false;
 }
 
-HWND GoHome(HWND view, bool force, bool newWindow) {
-    if (!g_windowList) return nullptr;
-    const bool isWindow = g_windowList->IsDocumentWindow(view);
+const char* HomePageOf(HWND view) {
+    const bool isWindow = g_windowList && g_windowList->IsDocumentWindow(view);
     const char* own = isWindow ? g_windowList->GetWindowHomeUrl(view) : nullptr;
     const char* global = g_preferences ? g_preferences->GetHomeUrl() : nullptr;
     const char* home = own && *own ? own : global;
-    if (!home || !*home) {
+    return home && *home ? home : nullptr;
+}
+
+HWND GoHome(HWND view, bool force, bool newWindow) {
+    if (!g_windowList) return nullptr;
+    const bool isWindow = g_windowList->IsDocumentWindow(view);
+    const char* home = HomePageOf(view);
+    if (!home) {
         if (g_messageBoxes) g_messageBoxes->ShowError(nullptr, IDS_NO_HOME_PAGE, nullptr, nullptr);
         return nullptr;
     }
@@ -418,6 +425,15 @@ void ToggleMenuBar(bool show) {
     DrawMenuBar(frame);
 }
 
+// The hotlist entry of the nickname opens in the active window (a new one
+// with Shift held); false when no entry has it.
+static bool OpenNicknameInActiveWindow(const char* nickname) {
+    HotlistHook* hotlist = GetHotlistHook();
+    HWND window = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    HWND loading = nullptr;
+    return hotlist && nickname && hotlist->OpenNickname(window, nickname, &loading);
+}
+
 bool HandleShortcutKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || !g_windowList) return false;
     const bool ctrl = KeyHeld(VK_CONTROL);
@@ -426,7 +442,7 @@ bool HandleShortcutKey(const MSG& message) {
     switch (message.wParam) {
         case VK_F2:
             if (!shift || ctrl) return false;
-            (void)AskNickname(g_frameWindow);
+            (void)AskNickname(g_frameWindow, OpenNicknameInActiveWindow);
             return true;
         case VK_F7:
             if (!ctrl || shift) return false;  // the hotlist's keys are the hotlist's

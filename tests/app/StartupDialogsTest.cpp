@@ -218,7 +218,7 @@ TEST_F(CoreDialogs, TextPromptShowsThePromptAndKeepsTheAnswer) {
     {
         DialogDriver driver(
             "AskNickname", [](HWND) {}, IDCANCEL);
-        EXPECT_EQ(AskNickname(nullptr), 2);
+        EXPECT_EQ(AskNickname(nullptr, nullptr), 2);
     }
 }
 

@@ -202,7 +202,9 @@ TEST_F(HotlistWindows, LinkAndFrameEntriesAndTypedNicknames) {
     EXPECT_EQ(two->visited, 0u);
 
     // The nickname typed in the address field opens the entry's page, which
-    // marks the entry visited, in the file too.
+    // marks the entry visited; the file is left alone until the next edit,
+    // which keeps the visit too.
+    const std::string edited = ReadWholeFile(hotlistFile_);
     g_windowList->ShowBottomToolbar(view, true);
     PumpFor(std::chrono::milliseconds(200));
     HWND combo = GetDlgItem(g_windowList->GetBottomToolbar(view), IDC_BAR_HISTORY);
@@ -219,10 +221,65 @@ TEST_F(HotlistWindows, LinkAndFrameEntriesAndTypedNicknames) {
     EXPECT_TRUE(WaitFor(view, Url("/two.html"))) << Shown(view);
     EXPECT_EQ(Requests("/two.html"), twos + 1);
     EXPECT_NE(two->visited, 0u);
-    EXPECT_EQ(ReadWholeFile(hotlistFile_).find("\tVISITED=0 (?)\r\n\tORDER=-1\r\n\tSHORT NAME=deux"),
-              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(hotlistFile_), edited) << "a visit rewrote the hotlist file";
+    seen = Edit(
+        [&] {
+            // The loop's end closes the editor should the driver miss it.
+            const UINT_PTR timer = SetTimer(nullptr, 0, 15000, EndMessageLoop);
+            (void)GetHotlist()->AddWindowDocument(view);
+            KillTimer(nullptr, timer);
+        },
+        IDOK);
+    EXPECT_TRUE(seen.found);
+    const std::string file = ReadWholeFile(hotlistFile_);
+    EXPECT_NE(file.find("\tSHORT NAME=deux"), std::string::npos) << file;
+    EXPECT_EQ(file.find("\tVISITED=0 (?)\r\n\tORDER=-1\r\n\tSHORT NAME=deux"), std::string::npos) << file;
     // A word that is no nickname is an address as before.
     EXPECT_EQ(GetHotlist()->FindUrl("one"), nullptr);
+}
+
+// Shift+F2 asks for a nickname: one that no entry has is told and the
+// prompt stays for another; the nickname of an entry opens that entry in
+// the active window as soon as it is typed.
+TEST_F(HotlistWindows, ShiftF2OpensTheEntryOfATypedNickname) {
+    HWND view = Showing("/one.html");
+    ASSERT_NE(view, nullptr);
+    auto* entry = new HotlistUrl("Page two", Url("/two.html"));
+    entry->SetShortName("deux");
+    GetHotlist()->Root().AppendItem(*entry);
+
+    bool stayed = false;
+    {
+        DialogDriver driver(
+            "AskNickname",
+            [&](HWND dialog) {
+                SetDlgItemTextA(dialog, IDC_NICKNAME, "nope");
+                PressDialogButton(dialog, IDOK);
+                Sleep(700);
+                stayed = IsWindowVisible(dialog) != 0;
+            },
+            IDCANCEL);
+        SendKeyPress(VK_F2, {VK_SHIFT});
+        RunLoopFor(6000);
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_TRUE(stayed) << "the prompt ended on a nickname that opened nothing";
+    ASSERT_EQ(g_boxTexts.size(), 1u);
+    EXPECT_NE(g_boxTexts[0].find("nope"), std::string::npos) << g_boxTexts[0];
+    EXPECT_NE(g_boxTexts[0].find("No hot list entry has this nickname."), std::string::npos) << g_boxTexts[0];
+    EXPECT_EQ(Shown(view), Url("/one.html"));
+
+    const int twos = Requests("/two.html");
+    {
+        DialogDriver driver("AskNickname",
+                            [&](HWND dialog) { SetDlgItemTextA(dialog, IDC_NICKNAME, "deux"); });
+        SendKeyPress(VK_F2, {VK_SHIFT});
+        RunLoopFor(4000);
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_TRUE(WaitFor(view, Url("/two.html"))) << Shown(view);
+    EXPECT_EQ(Requests("/two.html"), twos + 1);
+    EXPECT_EQ(g_windowList->Count(), 1) << "in the active window";
 }
 
 // A hotlist file that cannot be read is told at start-up; the hotlist then
