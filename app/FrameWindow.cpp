@@ -106,7 +106,7 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DROPFILES:
-            // Opening dropped files belongs to the document windows.
+            (void)OpenDroppedFiles(nullptr, reinterpret_cast<HDROP>(wParam));
             DragFinish(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_QUERYNEWPALETTE:
@@ -249,12 +249,21 @@ void FrameWindow::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
     if (!HIWORD(lParam)) GreyCommandsWithoutHandler(reinterpret_cast<HMENU>(wParam));
 }
 
-// [SPECIAL] GO HOME TIME OUT: an unattended window goes back to its home
-// page. Returning home is the document windows' part; the frame keeps time.
+// [SPECIAL] GO HOME TIME OUT: each time-out after the last return, the
+// active document window stops loading and goes back to its home page.
 void FrameWindow::CheckGoHomeTimeOut() {
-    int timeOut = GoHomeTimeOutSeconds();
-    uint32_t now = CoarseClockNow();
-    if (timeOut > 0 && now - lastGoHomeTime_ > static_cast<uint32_t>(timeOut)) lastGoHomeTime_ = now;
+    const int timeOut = GoHomeTimeOutSeconds();
+    const uint32_t now = CoarseClockNow();
+    if (timeOut <= 0) return;
+    // A clock set back counts from where it now stands.
+    if (now < lastGoHomeTime_) lastGoHomeTime_ = now;
+    if (now - lastGoHomeTime_ <= static_cast<uint32_t>(timeOut)) return;
+    lastGoHomeTime_ = now;
+    HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    if (!active || !g_windowList->IsDocumentWindow(active)) return;
+    // Without a home page there is nowhere to go; an unattended screen must
+    // not collect a box at every time-out.
+    if (HomePageOf(active)) (void)GoHome(active, true, false);
 }
 
 void FrameWindow::OnTimer(UINT timerId) {
@@ -289,8 +298,11 @@ LRESULT FrameWindow::OnStartupFinished() {
     MarkFirstRunGreeted();
     // Started without addresses and with no window restored: the home page,
     // or the program's own page when none is set, so that the user starts
-    // in a document window.
-    if (StartUrls.empty() && g_windowList && g_windowList->Count() == 0) {
+    // in a document window. Not when "/nowin" asked for none, nor when the
+    // problem-solving dialog chose to load nothing (the page that ended the
+    // last run may be the home page).
+    if (StartUrls.empty() && !noWindowStart_ && LoadDocumentsAtStartup() && g_windowList &&
+        g_windowList->Count() == 0) {
         const char* home = g_preferences ? g_preferences->GetHomeUrl() : nullptr;
         (void)OpenTypedUrl(nullptr, home && *home ? home : "zintu:about", nullptr, true, 0);
     }

@@ -29,6 +29,8 @@ public:
     HWND FindDialog() const { return findDialog_; }   // the find dialog, when open
     void SetFindDialog(HWND dialog) { findDialog_ = dialog; }
     uint32_t LastGoHomeTime() const { return lastGoHomeTime_; }  // preferences clock
+    // "/nowin": start-up opens no document window of its own.
+    void SetNoWindowStart(bool noWindow) { noWindowStart_ = noWindow; }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,6 +60,7 @@ private:
     HWND findDialog_ = nullptr;
     bool shuttingDown_ = false;  // set while the global objects are freed
     bool closePending_ = false;  // a close waits for a blocking call to end
+    bool noWindowStart_ = false;
     uint32_t lastGoHomeTime_ = 0;
     UINT findReplaceMessage_ = 0;
     HWND activeBeforeDeactivation_ = nullptr;

@@ -84,6 +84,9 @@ void EndSocketLayer() {
     (void)UnloadWinsock();
 }
 
+// The exit code of an uninstall run that restored nothing.
+constexpr int kExitNothingUndone = 1;
+
 // Ends a start that got as far as the preferences: they are torn down (which
 // marks the run as ended) before the program returns.
 int EndEarly() {
@@ -131,7 +134,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     HANDLE running = CreateMutexA(nullptr, TRUE, "Zintu Create");
     if (!running || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     std::vector<std::string> words = ArgumentWords();
-    if (IsUninstallRequest(words)) return 0;  // the registry backup comes with the settings
+    // Nothing can undo the default-browser registration yet: the uninstaller
+    // that runs this must not take the associations as restored.
+    if (IsUninstallRequest(words)) return kExitNothingUndone;
 
     EnlargeMessageQueue();
     RegisterPanelMessages();
@@ -176,6 +181,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         CloseSplashWindow();
         return EndEarly();
     }
+    frameWindow.SetNoWindowStart(options.noWindow);
     g_accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(ACCEL_FRAME));
     SetMenuChecks(frame);
     DragAcceptFiles(frame, TRUE);

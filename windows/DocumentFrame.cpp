@@ -235,9 +235,12 @@ HWND CreateDocumentWindow(bool setIdle, bool autoTile, bool show) {
 }
 
 int OpenDroppedFiles(HWND frame, HDROP drop) {
-    HWND view = g_windowList ? g_windowList->ViewForFrame(frame) : nullptr;
-    if (!view) return 0;
-    const bool idle = g_windowList->GetLoadState(view) == kWindowIdle;
+    if (!g_windowList) return 0;
+    // A drop on the main frame has no window of its own: each file gets a
+    // new one.
+    HWND view = frame ? g_windowList->ViewForFrame(frame) : nullptr;
+    if (frame && !view) return 0;
+    const bool idle = view && g_windowList->GetLoadState(view) == kWindowIdle;
     const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     if (count == 0) return 0;
     int wanted = static_cast<int>(std::min<UINT>(count, kMaxDroppedWindows));

@@ -22,7 +22,8 @@ LRESULT CALLBACK DocumentFrameProc(HWND frame, UINT message, WPARAM wParam, LPAR
 // The most windows one drop of files opens.
 constexpr int kMaxDroppedWindows = 30;
 // Opens dropped files: the first in this window when it is idle, the rest
-// (at most 30 windows) in new windows. Answers how many windows it opened.
+// (at most 30 windows) in new windows; a null frame (a drop on the main
+// frame) opens each in a new window. Answers how many windows it opened.
 int OpenDroppedFiles(HWND frame, HDROP drop);
 
 void CmdTileWindows();

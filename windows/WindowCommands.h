@@ -19,6 +19,8 @@ int ReloadWindow(HWND view);
 // force nothing happens when the window already shows it. Without any home
 // page the user is told. Answers the window that loads, or null.
 HWND GoHome(HWND view, bool force, bool newWindow);
+// The home page GoHome would open for the window; null when there is none.
+const char* HomePageOf(HWND view);
 
 // The special page ([USER PREFS] SPECIAL URL) in a reusable window;
 // nothing when the setting is empty. The main bar's special button.

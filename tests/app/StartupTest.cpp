@@ -276,6 +276,62 @@ TEST_F(Startup, AfterAKilledRunTheProblemDialogComesBeforeTheFrame) {
     EXPECT_EQ(quiet.WaitForExit(), 0);
 }
 
+// Start-up opens a document window of its own (the program's page here)
+// unless "/nowin" asked for none or, after an unclean end, the problem-
+// solving dialog chose not to load documents.
+TEST_F(Startup, StartUpOpensAPageUnlessTheUserChoseNone) {
+    struct Case {
+        const char* name;
+        std::string ini, arguments;
+        bool noDocumentsChosen;
+        bool window;
+    } cases[] = {
+        {"plain start", "", ini_, false, true},
+        {"/nowin", "", "/nowin " + ini_, false, false},
+        {"problem dialog, load nothing", "SHOW PROBLEM DIALOG=1\r\n[STATE]\r\nRUN=1\r\n", ini_, true, false},
+        {"problem dialog, load as usual", "SHOW PROBLEM DIALOG=1\r\n[STATE]\r\nRUN=1\r\n", ini_, false, true},
+    };
+    const std::string user = dir_.File("user");
+    CreateDirectoryA(user.c_str(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni("ZINTU DIRECTORY=" + user + "\r\n" + c.ini);
+        ProgramRun run(c.arguments);
+        ASSERT_TRUE(run.Started());
+        if (!c.ini.empty()) {
+            HWND dialog = run.WaitForWindow("#32770", "Problem Solving");
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return ChildTexts(dialog).find("Do Not Load") != std::string::npos; },
+                                  kPatience));
+            if (c.noDocumentsChosen) {
+                DWORD_PTR done = 0;
+                SendMessageTimeoutA(GetDlgItem(dialog, 10649), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &done);
+            }
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(10362, BN_CLICKED), 0);
+        }
+        HWND frame = run.WaitForWindow("BLDZINTU");
+        ASSERT_NE(frame, nullptr);
+        HWND client = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (client = MdiClientOf(frame)) != nullptr; }, kPatience));
+        const bool opened = PumpUntil([&] { return GetWindow(client, GW_CHILD) != nullptr; },
+                                      std::chrono::seconds(c.window ? 30 : 3));
+        EXPECT_EQ(opened, c.window);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0);
+    }
+}
+
+// The uninstall switch ends at once without a frame, and (having no
+// registration to undo yet) does not tell its caller that it succeeded.
+TEST_F(Startup, TheUninstallSwitchEndsWithoutClaimingSuccess) {
+    ProgramRun run("/U_n_i_n_s_t_a_l_l");
+    ASSERT_TRUE(run.Started());
+    const long code = run.WaitForExit();
+    EXPECT_NE(code, -1) << "still running";
+    EXPECT_NE(code, 0) << "reported the associations as restored";
+    EXPECT_EQ(FindProcessWindow(run.Pid(), "BLDZINTU"), nullptr);
+}
+
 TEST_F(Startup, WithoutItsLanguageStringsTheProgramSaysSoAndEnds) {
     WriteIni("");
     ProgramRun run(ini_, ZINTU_WITHOUT_LANGUAGE_EXE);

@@ -410,6 +410,29 @@ TEST_F(DocumentWindows, FortyDroppedFilesOpenThirtyWindowsInOrder) {
     EXPECT_EQ(WindowTitle(GetParent(last)).rfind("Dropped 29 ", 0), 0u) << WindowTitle(GetParent(last));
 }
 
+// Files dropped on the main frame (beside the document windows) open, each
+// in a new window; a window already there keeps what it shows.
+TEST_F(DocumentWindows, FilesDroppedOnTheMainFrameOpenInNewWindows) {
+    const std::vector<std::string> files = {Page("main-a.html", "Main drop A", "<p>a</p>"),
+                                            Page("main-b.html", "Main drop B", "<p>b</p>")};
+    SendMessageA(frame_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    ASSERT_EQ(g_windowList->Count(), 2) << "a window for each file";
+    HWND first = g_windowList->IdForNumber(1), second = g_windowList->IdForNumber(2);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(WaitShown(first));
+    ASSERT_TRUE(WaitShown(second));
+    EXPECT_EQ(WindowTitle(GetParent(first)).rfind("Main drop A ", 0), 0u) << WindowTitle(GetParent(first));
+    EXPECT_EQ(WindowTitle(GetParent(second)).rfind("Main drop B ", 0), 0u) << WindowTitle(GetParent(second));
+
+    // An idle window already open stays as it is.
+    SendMessageA(frame_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({files[1]})), 0);
+    ASSERT_EQ(g_windowList->Count(), 3);
+    HWND third = g_windowList->IdForNumber(3);
+    ASSERT_TRUE(WaitShown(third));
+    EXPECT_EQ(WindowTitle(GetParent(third)).rfind("Main drop B ", 0), 0u) << WindowTitle(GetParent(third));
+    EXPECT_EQ(WindowTitle(GetParent(first)).rfind("Main drop A ", 0), 0u) << WindowTitle(GetParent(first));
+}
+
 TEST_F(DocumentWindows, ALongDroppedPathOpensIntact) {
     // Folders that take the path to 250 characters.
     std::string folder = dir_.Path();

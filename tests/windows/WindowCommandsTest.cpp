@@ -6,13 +6,14 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "app/FrameCommands.h"
 #include "app/FrameWindow.h"
 #include "app/MessageLoop.h"
 #include "core/AppGlobals.h"
+#include "core/CoarseClock.h"
 #include "core/CommandLine.h"
 #include "core/Preferences.h"
 #include "documents/Document.h"
@@ -25,7 +26,6 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
-#include "app/FrameCommands.h"
 #include "windows/AuthenticationDialog.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/OpenUrl.h"
@@ -135,6 +135,48 @@ TEST_F(HomeCommands, HomeOpensTheWindowsOwnOrTheProgramsHomePage) {
     Command(CMD_HOME);
     ASSERT_EQ(g_windowList->Count(), 1);
     EXPECT_TRUE(WaitFor(g_windowList->GetActiveWindow(), Url("/other.html")));
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+}
+
+// [SPECIAL] GO HOME TIME OUT: once the time-out has passed since the last
+// return, the active window leaves its page for its home page, and the
+// next return waits for the next time-out.
+class HomeTimeOut : public HomeCommands {
+protected:
+    std::string MoreIni() const override {
+        return HomeCommands::MoreIni() + "[SPECIAL]\r\nGO HOME TIME OUT=30\r\n";
+    }
+    // One tick of the frame's timer with the preferences clock at the time.
+    void TickAt(uint32_t now) {
+        SetCoarseClock(now);
+        SendMessageA(frame_, WM_TIMER, FrameTimerId, 0);
+    }
+};
+
+TEST_F(HomeTimeOut, AnUnattendedWindowGoesBackToItsHomePage) {
+    HWND other = Showing(Url("/chain1.html"));
+    HWND view = Showing(Url("/text.html"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(other, nullptr);
+    g_windowList->SetActiveWindow(view);
+    const uint32_t start = frameWindow_.LastGoHomeTime();
+    TickAt(start + 30);
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Shown(view), Url("/text.html")) << "gone home before the time-out";
+    TickAt(start + 31);
+    EXPECT_TRUE(WaitFor(view, Url("/other.html"))) << Shown(view);
+    EXPECT_EQ(Shown(other), Url("/chain1.html")) << "only the active window goes home";
+
+    // Away again: the next return counts from the last one.
+    ASSERT_TRUE(OpenTypedUrl(view, Url("/text.html").c_str(), nullptr, true, 0));
+    ASSERT_TRUE(WaitFor(view, Url("/text.html")));
+    TickAt(start + 31 + 30);
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Shown(view), Url("/text.html"));
+    // The window's own home page comes first.
+    g_windowList->SetWindowHomeUrl(view, Url("/chain3.html").c_str());
+    TickAt(start + 31 + 31);
+    EXPECT_TRUE(WaitFor(view, Url("/chain3.html"))) << Shown(view);
     EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
