@@ -9,6 +9,7 @@
 #include "app/FrameWindow.h"
 #include "app/SettingsHandOver.h"
 #include "core/AppGlobals.h"
+#include "core/TreeControl.h"
 #include "core/DelayedMessageQueue.h"
 #include "core/ListNode.h"
 #include "core/MemoryManager.h"
@@ -127,6 +128,9 @@ void CreateGlobalObjects(HWND frame) {
     g_mainHandler = new (std::nothrow) MessageHandler(frame);
     CreateFontTable();
     g_windowList = new (std::nothrow) WindowList;
+    // The tree controls of the hotlist and transfer windows; without the
+    // library those windows show no trees, and the rest works.
+    (void)LoadTreeControlLibrary(g_instance ? g_instance : GetModuleHandleA(nullptr));
     // The hotlist's file is read now; the windows find nicknames and mark
     // visits in it from here on.
     CreateHotlist(g_preferences ? g_preferences->Get(PrefText::HotListFile) : nullptr);
@@ -168,6 +172,7 @@ void DestroyGlobalObjects(HWND frame) {
     Free(g_windowList);
     // Every change was written when it was made.
     DestroyHotlist();
+    UnloadTreeControlLibrary(g_instance ? g_instance : GetModuleHandleA(nullptr));
     // The pages have let their script objects go: the engine may go too.
     Free(g_scriptHost);
     RemoveScriptWindowServices();

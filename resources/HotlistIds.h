@@ -10,3 +10,12 @@
 #define IDC_HL_NICKNAME 10934
 // The help page of the hotlist's dialogs.
 #define HELP_HOTLIST 20010
+
+// Titles and filters of the hotlist's file dialogs.
+#define IDS_HL_OPEN_TITLE 21600
+#define IDS_HL_CREATE_TITLE 21601
+#define IDS_HL_SAVE_TITLE 21602
+#define IDS_HL_SAVE_SELECTED_TITLE 21603
+#define IDS_HL_ADD_FILE_TITLE 21604
+#define IDS_HL_FILE_FILTER 21605
+#define IDS_HL_ADD_FILE_FILTER 21606

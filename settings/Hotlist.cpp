@@ -1,15 +1,20 @@
 #include "settings/Hotlist.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/AppGlobals.h"
+#include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
+#include "core/Preferences.h"
 #include "core/Win32Utilities.h"
 #include "documents/Document.h"
 #include "net/UrlHandle.h"
 #include "settings/HotlistCommands.h"
 #include "settings/HotlistFile.h"
+#include "settings/HotlistFiles.h"
 #include "settings/HotlistItemDialog.h"
+#include "resources/HotlistIds.h"
 #include "windows/HotlistHook.h"
 #include "windows/OpenUrl.h"
 #include "windows/TypedAddress.h"
@@ -18,46 +23,7 @@
 namespace {
 
 const char kReadErrorCaption[] = "Hotlist Read Error";
-
-enum class FileRead { Read, Missing, Failed };
-
-// The whole file, read while others may not write it.
-FileRead ReadWholeFile(const std::string& path, std::string* text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing : FileRead::Failed;
-    }
-    text->clear();
-    char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        DWORD got = 0;
-        ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0;
-        if (!ok || !got) break;
-        text->append(buffer, got);
-    }
-    CloseHandle(file);
-    return ok ? FileRead::Read : FileRead::Failed;
-}
-
-// Writes a fresh file beside the old one and puts it in its place, so that
-// a write cut short leaves the old file whole.
-bool ReplaceWholeFile(const std::string& path, const std::string& text) {
-    const std::string fresh = path + ".new";
-    HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
-              written == text.size();
-    ok = FlushFileBuffers(file) != 0 && ok;
-    ok = CloseHandle(file) != 0 && ok;
-    if (ok && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileA(fresh.c_str());
-    return false;
-}
+const char kMenuSection[] = "HOTLISTWINDOW";
 
 bool ShiftHeld() {
     return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -98,7 +64,8 @@ std::unique_ptr<Hotlist> g_hotlist;
 
 }  // namespace
 
-Hotlist::Hotlist(const char* path) : root_(std::make_unique<HotlistFolder>("ROOT")), path_(path ? path : "") {
+Hotlist::Hotlist(const char* path, const char* iniPath)
+    : root_(std::make_unique<HotlistFolder>("ROOT")), path_(path ? path : ""), iniPath_(iniPath ? iniPath : "") {
     active_ = root_.get();
     active_->SetActive(true);
     saveDisabled_ = !path_.empty() && FileExists(path_.c_str()) && !IsFileWritable(path_.c_str());
@@ -113,20 +80,154 @@ Hotlist::Hotlist(const char* path) : root_(std::make_unique<HotlistFolder>("ROOT
             break;
         }
     }
+    HotlistFolder* marked = active_;
+    if (RunInstallImports(*root_, iniPath_)) (void)Save();
+    ReadMenuSettings();
+    root_->sortKey = menu_.sortBy;
+    root_->ascending = menu_.sortAscending;
+    root_->Sort(true);
+    SetActiveFolder(marked);
 }
 
-Hotlist::~Hotlist() = default;
+Hotlist::~Hotlist() {
+    WriteMenuSettings();
+}
 
 bool Hotlist::Read() {
     if (path_.empty()) return true;
     std::string text;
-    const FileRead read = ReadWholeFile(path_, &text);
+    const FileRead read = ReadWholeHotlistFile(path_, &text);
     if (read == FileRead::Missing) return true;
     HotlistFolder* marked = nullptr;
-    if (read == FileRead::Failed || !LoadHotlistText(text, *root_, &marked, nullptr)) return false;
-    root_->Sort(true);
+    if (read == FileRead::Failed || !LoadHotlistFile(*root_, path_, &marked, false)) return false;
     SetActiveFolder(marked);
     return true;
+}
+
+void Hotlist::ReadMenuSettings() {
+    if (iniPath_.empty()) return;
+    const char* ini = iniPath_.c_str();
+    auto number = [ini](const char* key, int fallback) {
+        return static_cast<int>(GetPrivateProfileIntA(kMenuSection, key, fallback, ini));
+    };
+    const uint32_t key = static_cast<uint32_t>(number("sortBy", kSortByTitle));
+    // A key of no known order would leave the tree as it happens to be.
+    if (key & (kSortByTitle | kSortByCreated | kSortByVisited | kSortByOrder)) menu_.sortBy = key;
+    menu_.sortAscending = number("sortAsc", 1) != 0;
+    menu_.ownerDraw = number("fUseMenuOwnerDraw", 1) != 0;
+    menu_.showCommands = number("ShowCommandsInHotListMenu", 1) != 0;
+    menu_.maxWidthRatio = std::clamp(number("MaxHotListMenuWidthRatio", 25), 10, 90);
+}
+
+void Hotlist::WriteMenuSettings() const {
+    if (iniPath_.empty() || saveDisabled_) return;
+    const char* ini = iniPath_.c_str();
+    auto write = [ini](const char* key, long value) {
+        WritePrivateProfileStringA(kMenuSection, key, std::to_string(value).c_str(), ini);
+    };
+    write("sortBy", static_cast<long>(root_->sortKey));
+    write("sortAsc", root_->ascending);
+    write("fUseMenuOwnerDraw", menu_.ownerDraw);
+    write("ShowCommandsInHotListMenu", menu_.showCommands);
+    write("MaxHotListMenuWidthRatio", menu_.maxWidthRatio);
+}
+
+void Hotlist::SetSortOrder(uint32_t key, bool ascending) {
+    root_->sortKey = menu_.sortBy = key;
+    root_->ascending = menu_.sortAscending = ascending;
+    root_->Sort(true);
+}
+
+bool Hotlist::ReplaceHotlist(const std::string& path, HotlistFolder* target, bool strict) {
+    HotlistFolder loaded;
+    HotlistFolder* marked = nullptr;
+    if (!LoadHotlistFile(loaded, path, &marked, strict)) return false;
+    if (target) {
+        while (HotlistItem* item = loaded.FirstItem()) target->AppendItem(*item);
+        return true;
+    }
+    SetActiveFolder(nullptr);
+    root_->Clear();
+    while (HotlistItem* item = loaded.FirstItem()) root_->AppendItem(*item);
+    root_->Sort(true);
+    SetActiveFolder(marked);
+    path_ = path;
+    return true;
+}
+
+void Hotlist::UsePath(const std::string& path) {
+    path_ = path;
+    // The new file decides whether saving is possible.
+    saveDisabled_ = FileExists(path_.c_str()) && !IsFileWritable(path_.c_str());
+    if (g_preferences) (void)g_preferences->Set(PrefText::HotListFile, path_.c_str());
+}
+
+void Hotlist::TellWriteFailed(HWND owner, const std::string& path) const {
+    const std::string text = "The hotlist could not be written to\n\n\"" + path + "\"";
+    (void)ShowTextBox(owner, text.c_str(), "Hotlist Write Error", MB_OK | MB_ICONSTOP);
+}
+
+bool Hotlist::OpenHotlistFile(const char* path, bool create, bool saveFirst, HWND owner) {
+    if (saveFirst) (void)Save();
+    std::string chosen = path ? path : "";
+    if (chosen.empty()) {
+        const char* answer =
+            ShowOpenFileDialog(owner, create ? IDS_HL_CREATE_TITLE : IDS_HL_OPEN_TITLE, IDS_HL_FILE_FILTER, false);
+        if (!answer) return false;
+        chosen = answer;
+    }
+    if (!create && !ReplaceHotlist(chosen, nullptr, true)) {
+        (void)ShowTextBox(owner, "Hotlist file could not be read", kReadErrorCaption, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    UsePath(chosen);
+    if (create) {
+        SetActiveFolder(nullptr);
+        root_->Clear();
+        if (!Save() && !saveDisabled_) TellWriteFailed(owner, path_);
+    }
+    return true;
+}
+
+bool Hotlist::SaveHotlistAs(const char* path, HWND owner) {
+    char chosen[MAX_PATH] = "";
+    if (path) lstrcpynA(chosen, path, sizeof chosen);
+    else if (!ShowSaveFileDialog(owner, IDS_HL_SAVE_TITLE, IDS_HL_FILE_FILTER, chosen, std::string("*.adr\0*.adr\0\0", 13)))
+        return false;
+    // Written whole before the hotlist moves to it: a failure keeps the old
+    // file as the hotlist's.
+    if (!WriteHotlistFile(*root_, active_, chosen)) {
+        TellWriteFailed(owner, chosen);
+        return false;
+    }
+    UsePath(chosen);
+    return true;
+}
+
+bool Hotlist::SaveItemsAs(const HotlistFolder& items, const char* path, HWND owner) {
+    char chosen[MAX_PATH] = "";
+    if (path) lstrcpynA(chosen, path, sizeof chosen);
+    else if (!ShowSaveFileDialog(owner, IDS_HL_SAVE_SELECTED_TITLE, IDS_HL_FILE_FILTER, chosen,
+                                 std::string("*.adr\0*.adr\0\0", 13)))
+        return false;
+    if (WriteHotlistFile(items, nullptr, chosen)) return true;
+    TellWriteFailed(owner, chosen);
+    return false;
+}
+
+bool Hotlist::AddFile(HotlistFolder& folder, const char* path, HWND owner) {
+    std::string chosen = path ? path : "";
+    if (chosen.empty()) {
+        const char* answer = ShowOpenFileDialog(owner, IDS_HL_ADD_FILE_TITLE, IDS_HL_ADD_FILE_FILTER, false);
+        if (!answer) return false;
+        chosen = answer;
+    }
+    if (ReplaceHotlist(chosen, &folder, false)) {
+        folder.Sort(true);
+        return true;
+    }
+    (void)ShowTextBox(owner, "Hotlist file could not be read", kReadErrorCaption, MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 void Hotlist::SetActiveFolder(HotlistFolder* folder) {
@@ -137,7 +238,7 @@ void Hotlist::SetActiveFolder(HotlistFolder* folder) {
 
 bool Hotlist::Save() {
     if (saveDisabled_ || path_.empty()) return false;
-    return ReplaceWholeFile(path_, WriteHotlistText(*root_, active_));
+    return WriteHotlistFile(*root_, active_, path_);
 }
 
 HotlistItem* Hotlist::FindUrl(const std::string& text) {
@@ -182,7 +283,7 @@ Hotlist* GetHotlist() {
 }
 
 void CreateHotlist(const char* path) {
-    g_hotlist = std::make_unique<Hotlist>(path);
+    g_hotlist = std::make_unique<Hotlist>(path, g_preferences ? g_preferences->IniPath() : nullptr);
     SetHotlistHook(&g_hotlistWindows);
     RegisterHotlistCommands();
 }

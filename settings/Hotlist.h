@@ -11,6 +11,16 @@
 
 #include "settings/HotlistItem.h"
 
+// The hotlist menu's settings, kept in [HOTLISTWINDOW] with the root's sort
+// order: read when the hotlist is made, written when it goes.
+struct HotlistMenuSettings {
+    uint32_t sortBy = kSortByTitle;
+    bool sortAscending = true;
+    bool ownerDraw = true;
+    bool showCommands = true;
+    int maxWidthRatio = 25;  // percent of the screen width, 10..90
+};
+
 class Hotlist {
 public:
     // Reads the file (an absent one is an empty hotlist, made at the first
@@ -18,7 +28,9 @@ public:
     // an empty hotlist and forgets the path, so that nothing overwrites the
     // file until the user chooses one. A file that exists and cannot be
     // written disables saving.
-    explicit Hotlist(const char* path);
+    // With an ini file, the installer's imports run and the menu settings
+    // and sort order are read from it (and written back at the end).
+    explicit Hotlist(const char* path, const char* iniPath = nullptr);
     ~Hotlist();
     Hotlist(const Hotlist&) = delete;
     Hotlist& operator=(const Hotlist&) = delete;
@@ -26,6 +38,29 @@ public:
     HotlistFolder& Root() { return *root_; }
     const std::string& Path() const { return path_; }
     bool SaveDisabled() const { return saveDisabled_; }
+
+    HotlistMenuSettings& MenuSettings() { return menu_; }
+    // Sorts the whole tree by the key and direction, kept for the next run.
+    void SetSortOrder(uint32_t key, bool ascending);
+
+    // Loads the file into a folder of its own; with a target its entries
+    // are appended there, else they replace the whole hotlist, whose file
+    // becomes the path. False, with nothing changed, when it cannot be read.
+    [[nodiscard]] bool ReplaceHotlist(const std::string& path, HotlistFolder* target, bool strict);
+    // Open Hotlist File / Create New Hotlist: the current file saved first
+    // with saveFirst; no path asks for one. Opening reads only the current
+    // format and tells a file it cannot read; creating empties the hotlist
+    // and writes it at once. The file becomes the preference's.
+    bool OpenHotlistFile(const char* path, bool create, bool saveFirst, HWND owner);
+    // Writes the whole hotlist to the file (asked for when null) and keeps
+    // it there from now on. False when cancelled or not written (told).
+    bool SaveHotlistAs(const char* path, HWND owner);
+    // The folder's entries to a file of their own (asked for when null),
+    // with "Save Selected Items". False when cancelled or not written (told).
+    bool SaveItemsAs(const HotlistFolder& items, const char* path, HWND owner);
+    // Adds a hotlist file or bookmark page to the folder (asked for when
+    // null); told when it cannot be read.
+    bool AddFile(HotlistFolder& folder, const char* path, HWND owner);
 
     HotlistFolder& ActiveFolder() { return *active_; }
     // Null means the root.
@@ -52,11 +87,17 @@ public:
 
 private:
     bool Read();
+    void ReadMenuSettings();
+    void WriteMenuSettings() const;
+    void UsePath(const std::string& path);
+    void TellWriteFailed(HWND owner, const std::string& path) const;
 
     std::unique_ptr<HotlistFolder> root_;
     HotlistFolder* active_ = nullptr;
     std::string path_;
+    std::string iniPath_;
     bool saveDisabled_ = false;
+    HotlistMenuSettings menu_;
 };
 
 // The program's hotlist, or null before start-up made it.
