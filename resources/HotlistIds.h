@@ -19,3 +19,8 @@
 #define IDS_HL_ADD_FILE_TITLE 21604
 #define IDS_HL_FILE_FILTER 21605
 #define IDS_HL_ADD_FILE_FILTER 21606
+
+// The hotlist window's client form (HL_MAINCLIENT): the folder tree above,
+// the entries of the chosen folder below.
+#define IDC_HL_ENTRY_LIST 10859
+#define IDC_HL_FOLDER_TREE 10860

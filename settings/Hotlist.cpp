@@ -14,6 +14,7 @@
 #include "settings/HotlistFile.h"
 #include "settings/HotlistFiles.h"
 #include "settings/HotlistItemDialog.h"
+#include "settings/HotlistWindow.h"
 #include "resources/HotlistIds.h"
 #include "windows/HotlistHook.h"
 #include "windows/OpenUrl.h"
@@ -289,6 +290,8 @@ void CreateHotlist(const char* path) {
 }
 
 void DestroyHotlist() {
+    // The window's rows point into the tree.
+    if (HotlistWindowHandle()) ToggleHotlistWindow();
     SetHotlistHook(nullptr);
     g_hotlist.reset();
 }
@@ -306,4 +309,6 @@ HWND OpenHotlistItem(HotlistItem& item, bool newWindow, HWND target, bool askShi
     return last;
 }
 
-void RefreshHotlistTrees(int) {}
+void RefreshHotlistTrees(int) {
+    RefreshHotlistWindow();
+}

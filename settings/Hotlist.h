@@ -113,5 +113,5 @@ void DestroyHotlist();
 // loads (the last one for a folder), or null.
 HWND OpenHotlistItem(HotlistItem& item, bool newWindow, HWND target, bool askShift);
 
-// The hotlist window's trees would be rebuilt here; there is no window yet.
+// Fills the hotlist window's trees anew, when it is shown.
 void RefreshHotlistTrees(int flag);

@@ -10,6 +10,7 @@
 #include "net/UrlHandle.h"
 #include "resources/CoreIds.h"
 #include "settings/Hotlist.h"
+#include "settings/HotlistWindow.h"
 #include "windows/TypedAddress.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
@@ -64,6 +65,12 @@ LRESULT CmdLinkToHotlist(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// Ctrl+F2 and View > Hot List.
+LRESULT CmdToggleHotlistWindow(HWND, UINT, WPARAM, LPARAM) {
+    ToggleHotlistWindow();
+    return 0;
+}
+
 }  // namespace
 
 void RegisterHotlistCommands() {
@@ -73,6 +80,7 @@ void RegisterHotlistCommands() {
         {CMD_FRAME_ADD_HOTLIST, CmdAddFrameToHotlist},
         {CMD_LINK_ADD_HOTLIST, CmdLinkToHotlist},
         {CMD_IMGLINK_ADD_HOTLIST, CmdLinkToHotlist},
+        {CMD_HOTLIST, CmdToggleHotlistWindow},
     };
     RegisterCommands(bindings);
 }

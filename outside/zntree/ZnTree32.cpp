@@ -164,6 +164,9 @@ void PaintCells(Tree& t, HDC dc, const NMTVCUSTOMDRAW& draw) {
     const bool marked = row.selected && t.Multi();
     SetBkColor(dc, GetSysColor(marked ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(marked ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // The cells in the rows' font, which the device context of this stage
+    // does not hold.
+    HGDIOBJ old = SelectObject(dc, t.font ? t.font : GetStockObject(DEFAULT_GUI_FONT));
     for (size_t c = 1; c < t.columns.size(); ++c) {
         RECT cell = {x, line.top, x + t.columns[c].width, line.bottom};
         const std::string& text = c < row.cells.size() ? row.cells[c] : std::string();
@@ -171,6 +174,7 @@ void PaintCells(Tree& t, HDC dc, const NMTVCUSTOMDRAW& draw) {
                     static_cast<UINT>(text.size()), nullptr);
         x = cell.right;
     }
+    SelectObject(dc, old);
 }
 
 LRESULT OnCustomDraw(Tree& t, NMTVCUSTOMDRAW& draw) {
@@ -229,6 +233,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
     if (!t) return DefWindowProcA(view, message, wParam, lParam);
     switch (message) {
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
             if (t->Multi()) {
                 const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
                 const int index = HitTest(*t, p);
@@ -263,9 +268,12 @@ LRESULT OnNotify(Tree& t, NMHDR& header) {
             case NM_CUSTOMDRAW: return OnCustomDraw(t, reinterpret_cast<NMTVCUSTOMDRAW&>(header));
             case TVN_SELCHANGEDA:
             case TVN_SELCHANGEDW: {
-                const int index = RowOf(t, reinterpret_cast<NMTREEVIEWA&>(header).itemNew.hItem);
+                const auto& change = reinterpret_cast<NMTREEVIEWA&>(header);
+                const int index = RowOf(t, change.itemNew.hItem);
+                // Clicks chose their rows already; a caret the tree view
+                // moved itself (on taking the focus) chooses nothing.
                 const bool keep = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
-                if (t.Multi() && !keep && !t.filling && !(Valid(t, index) && t.rows[index].selected)) SelectOnly(t, index);
+                if (t.Multi() && change.action == TVC_BYKEYBOARD && !keep && !t.filling) SelectOnly(t, index);
                 Notify(t, ZTN_CURRENTCHANGE);
                 Notify(t, ZTN_SELCHANGE);
                 return 0;

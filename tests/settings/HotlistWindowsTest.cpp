@@ -22,7 +22,9 @@
 #include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
 #include "resources/HotlistIds.h"
+#include "core/TreeControl.h"
 #include "settings/Hotlist.h"
+#include "settings/HotlistWindow.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/MenuWatcher.h"
@@ -306,6 +308,117 @@ TEST_F(DamagedHotlist, IsToldAtStartAndNeverOverwritten) {
     EXPECT_EQ(Entries(GetHotlist()->Root()), std::vector<std::string>{"One <" + Url("/one.html") + "> "});
     EXPECT_EQ(ReadWholeFile(hotlistFile_), kDamaged);
     EXPECT_EQ(g_boxTexts.size(), 1u) << "a hotlist without a file is no failure to write";
+}
+
+// The hotlist window on a fixture file: Ctrl+F2 shows the folders, a
+// click on a folder lists its entries, a double click opens an entry's
+// page, Delete removes an entry (from the file at once), and a click on
+// the Title header sorts the whole hotlist the other way.
+class HotlistWindowOfFile : public HotlistWindows {
+protected:
+    void SetUp() override {
+        WriteWholeFile(hotlistFile_,
+                       "Zintu Hotlist version 2.0\r\n\r\n"
+                       "#FOLDER\r\n\tNAME=Pages\r\n\tCREATED=1700000000 (x)\r\n\tVISITED=0 (?)\r\n\tORDER=0\r\n"
+                       "\tEXPANDED=YES\r\n\r\n"
+                       "#URL\r\n\tNAME=One\r\n\tURL=" + Url("/one.html") + "\r\n\tCREATED=1700000000 (x)\r\n"
+                       "\tVISITED=0 (?)\r\n\tORDER=0\r\n\r\n"
+                       "#URL\r\n\tNAME=Two\r\n\tURL=" + Url("/two.html") + "\r\n\tCREATED=1700000100 (x)\r\n"
+                       "\tVISITED=1700000200 (x)\r\n\tORDER=1\r\n\r\n"
+                       "-\r\n"
+                       "#FOLDER\r\n\tNAME=Empty\r\n\tCREATED=1700000000 (x)\r\n\tVISITED=0 (?)\r\n\tORDER=1\r\n\r\n"
+                       "-\r\n-\r\n");
+        HotlistWindows::SetUp();
+    }
+
+    static std::vector<std::string> Rows(HWND tree) {
+        std::vector<std::string> rows;
+        const int count = static_cast<int>(SendTree(tree, ZT_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            auto* item = reinterpret_cast<HotlistItem*>(GetTreeItemData(tree, row));
+            rows.push_back(item ? std::string(static_cast<size_t>(SendTree(tree, ZT_GETLEVEL, row, 0)), ' ') +
+                                      item->Name()
+                                : "?");
+        }
+        return rows;
+    }
+
+    // Presses (twice for a double click) and releases on the row.
+    static void ClickRow(HWND tree, int row, int times = 1) {
+        RECT r = {};
+        ASSERT_TRUE(SendTree(tree, ZT_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)));
+        SendMouseTo(tree, {r.left + 40, (r.top + r.bottom) / 2});
+        // Pressed and released in one go: the tree waits for the release
+        // inside its handling of the press.
+        INPUT click[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            click[i].type = INPUT_MOUSE;
+            click[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+        }
+        SendInput(2 * times, click, sizeof(INPUT));
+        PumpFor(std::chrono::milliseconds(300));
+    }
+};
+
+TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
+    HWND view = Showing("/two.html");
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopFor(1000);
+    ASSERT_NE(HotlistWindowHandle(), nullptr) << (g_boxTexts.empty() ? "" : g_boxTexts.back());
+    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(entries, nullptr);
+    // The root shows as "Hotlist"; folders only, sorted by title.
+    std::vector<std::string> rows = Rows(folders);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], " Empty");
+    EXPECT_EQ(rows[2], " Pages");
+    EXPECT_EQ(GetTreeColumnWidth(entries, 0), 150) << "the Title column starts 150 wide";
+    EXPECT_EQ(GetTreeColumnWidth(entries, 1), GetTreeColumnWidth(entries, 2)) << "both time columns fit a date";
+
+    ClickRow(folders, 2);
+    EXPECT_EQ(&GetHotlist()->ActiveFolder(), reinterpret_cast<HotlistItem*>(GetTreeItemData(folders, 2)));
+    EXPECT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+    CheckWindowScreenshot(HotlistWindowHandle(), "hotlist-window");
+
+    const int ones = Requests("/one.html");
+    ClickRow(entries, 0, 2);
+    EXPECT_TRUE(WaitFor(view, Url("/one.html"))) << Shown(view);
+    EXPECT_EQ(Requests("/one.html"), ones + 1);
+
+    // Delete on the selected entry: gone from the list and the file. (A
+    // click sooner would make a double click of the last one.)
+    PumpFor(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+    // The page's window came to the front; the user brings the hotlist back.
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(HotlistWindowHandle()), 0);
+    PumpFor(std::chrono::milliseconds(100));
+    ClickRow(entries, 1);
+    SetFocus(entries);
+    SendKeyPress(VK_DELETE);
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Rows(entries), std::vector<std::string>{"One"});
+    const std::string file = ReadWholeFile(hotlistFile_);
+    EXPECT_EQ(file.find("NAME=Two"), std::string::npos) << file;
+    EXPECT_NE(file.find("NAME=One"), std::string::npos) << file;
+
+    // The Title header: ascending becomes descending, folders last.
+    RECT header = {};
+    GetWindowRect(GetWindow(entries, GW_CHILD), &header);
+    SendMouseTo(entries, {40, (header.bottom - header.top) / 2});
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(GetHotlist()->Root().ascending);
+    EXPECT_EQ(GetHotlist()->Root().sortKey, static_cast<uint32_t>(kSortByTitle));
+    rows = Rows(folders);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], " Pages");
+
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopFor(1000);
+    EXPECT_EQ(HotlistWindowHandle(), nullptr);
 }
 
 }  // namespace
