@@ -34,6 +34,7 @@
 #include "settings/ViewerTableIni.h"
 #include "windows/HistoryList.h"
 #include "windows/OpenUrlDialog.h"
+#include "windows/Printing.h"
 #include "windows/ScriptWindowList.h"
 #include "windows/WindowList.h"
 
@@ -155,6 +156,7 @@ void CreateGlobalObjects(HWND frame) {
     InstallBuiltInPictures();
     SetTimer(frame, FrameTimerId, 100, nullptr);
     if (g_preferences) LoadUserStyleSheet(*g_preferences);
+    InitPrintDialogData(frame);
 }
 
 void RestoreSavedSession(HWND frame, bool noWindows) {
@@ -169,6 +171,8 @@ void DestroyGlobalObjects(HWND frame) {
     // images and fonts that are freed below. Their views, destroyed after
     // the frame, find no list and leave it alone.
     RemoveDocumentViewers();
+    // A job still printing ends while its document is there.
+    ReleasePrintDialogData();
     Free(g_windowList);
     // Every change was written when it was made.
     DestroyHotlist();

@@ -25,3 +25,5 @@ constexpr uint32_t kMsgClientPull = 0x8186;
 constexpr uint32_t kMsgPrintReady = 0x8030;
 constexpr uint32_t kMsgPrintPageDone = 0x8031;
 constexpr uint32_t kMsgPrintLastPage = 0x8032;
+// A page could not be started.
+constexpr uint32_t kMsgPrintFailed = 0x8033;

@@ -1022,6 +1022,7 @@ uint8_t HtmlPageDocument::PreparePrint(PaintDevice* printer, int32_t firstPage, 
         job->SkipPages(firstPage - 1);
     }
     if (job->Done()) return 5;
+    job->SetPageTexts(GetTitle(), GetUrl().GetName());
     print_ = std::move(job);
     if (handler_) handler_->Post(kMsgPrintReady, 0, 0);
     return 3;

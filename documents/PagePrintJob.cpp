@@ -75,13 +75,20 @@ bool PagePrintJob::Done() const {
     return !found;
 }
 
+void PagePrintJob::SetPageTexts(const char* title, const char* address) {
+    title_ = title ? title : "";
+    address_ = address ? address : "";
+}
+
 bool PagePrintJob::PrintNext() {
     if (Done()) return false;
     LayoutElement* page = pages_->Next(printer_.GetViewHeight());
     if (!page) return false;
+    printer_.PrintPageHeader(title_.empty() ? nullptr : title_.c_str(), printed_ + 1);
     PaintPage(*page, printer_, [this](LayoutElement& root, const DeviceRect& band) {
         PaintBandOfBoxes(root, printer_, band);
     });
+    printer_.PrintPageFooter(address_.empty() ? nullptr : address_.c_str(), true);
     printer_.EndPage();
     ++printed_;
     return true;

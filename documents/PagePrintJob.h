@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "documents/PageLayout.h"
 #include "layout/PagePainting.h"
@@ -35,8 +36,11 @@ public:
     void StopAfter(const HtmlElement* element) { stopAfter_ = element; }
     // Leaves out whole pages before the first printed.
     void SkipPages(int count);
-    // Paints the next page onto the printer and ends it; false when none
-    // is left.
+    // The title of the header and the address of the footer of every page
+    // printed from now on (copied).
+    void SetPageTexts(const char* title, const char* address);
+    // Paints the next page, with its header and footer, onto the printer
+    // and ends it; false when none is left.
     bool PrintNext();
     // No page is left to print.
     bool Done() const;
@@ -47,6 +51,7 @@ private:
     PageLayout layout_;
     std::unique_ptr<PageSequence> pages_;
     const HtmlElement* stopAfter_ = nullptr;
+    std::string title_, address_;
     bool skipped_ = false;
     int printed_ = 0;
 };

@@ -16,4 +16,11 @@ public:
     // Moves to the next band of the page and gives its rectangle in layout
     // units; false (and an empty rectangle) when the page has no more.
     virtual bool NextBand(DeviceRect& band) = 0;
+
+    // A printed page's header (the title at the left, "Page n" at the
+    // right; no label for a page number below 1) and footer (the address
+    // and the time of printing). Devices that print no page furniture,
+    // the plain-text ones, leave them out.
+    virtual void PrintPageHeader(const char* title, int page) {}
+    virtual void PrintPageFooter(const char* address, bool withDate) {}
 };

@@ -8,6 +8,7 @@
 #include "windows/FrameSetCommands.h"
 #include "windows/Navigation.h"
 #include "windows/OpenUrlDialog.h"
+#include "windows/Printing.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowListCommands.h"
@@ -48,4 +49,5 @@ void RegisterBrowsingCommands() {
     RegisterViewMouseCommands();
     RegisterWindowCommands();
     RegisterWindowListCommands();
+    RegisterPrintCommands();
 }

@@ -22,6 +22,7 @@
 #include "windows/LoadNotices.h"
 #include "windows/Navigation.h"
 #include "windows/OpenUrl.h"
+#include "windows/Printing.h"
 #include "windows/ScriptWindowList.h"
 #include "windows/ViewArithmetic.h"
 #include "windows/ViewMouse.h"
@@ -402,6 +403,7 @@ LRESULT OnInternalMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (IsLoadNotice(message)) return HandleLoadNotice(view, message, wParam, lParam);
+    if (HandlePrintMessage(view, message, wParam, lParam)) return 0;
     switch (message) {
         case kMsgZoom:
             Zoom(view, lParam);
@@ -560,6 +562,8 @@ LRESULT CALLBACK DocumentViewProc(HWND view, UINT message, WPARAM wParam, LPARAM
             }
             return DefWindowProcA(view, message, wParam, lParam);
         case WM_DESTROY:
+            // A job printing the window's document ends before the document.
+            EndPrintJobOfWindow(view);
             OnDestroy(view);
             return DefWindowProcA(view, message, wParam, lParam);
         case WM_MOVE: FocusActivePanel(view); return 0;

@@ -47,7 +47,7 @@ void EnableItems(HMENU menu, std::initializer_list<int> ids, bool on) {
 // The commands that act on the active window's document.
 // The control by which the compose windows' bars are known.
 constexpr int kComposeBarControl = 10470;
-constexpr std::initializer_list<int> kDocumentCommands = {CMD_SAVE_AS, CMD_SAVE_PAGE_AND_IMAGES,
+constexpr std::initializer_list<int> kDocumentCommands = {CMD_PRINT, CMD_SAVE_AS, CMD_SAVE_PAGE_AND_IMAGES,
                                                           CMD_LOAD_ALL_IMAGES, CMD_SOURCE, CMD_PREVIOUS,
                                                           CMD_NEXT, CMD_RELOAD, CMD_STOP};
 
@@ -67,8 +67,8 @@ void DisableDocumentCommands(HWND view) {
     if (!ActsOnMenu(view)) return;
     HMENU menu = FrameMenu();
     EnableItems(menu,
-                {CMD_SAVE_AS, CMD_SAVE_PAGE_AND_IMAGES, CMD_LOAD_ALL_IMAGES, CMD_SOURCE, CMD_PREVIOUS, CMD_NEXT,
-                 CMD_RELOAD},
+                {CMD_PRINT, CMD_SAVE_AS, CMD_SAVE_PAGE_AND_IMAGES, CMD_LOAD_ALL_IMAGES, CMD_SOURCE, CMD_PREVIOUS,
+                 CMD_NEXT, CMD_RELOAD},
                 false);
     // Stop is what a busy window offers; with no window there is none.
     EnableItems(menu, {CMD_STOP}, view != nullptr);
