@@ -20,6 +20,8 @@ echo "Running the $ZINTU_RUN_ARCH Windows build ($ZINTU_ARCH_REASON)."
 
 # The user's browser keeps its settings in a prefix of its own.
 export ZINTU_WINEPREFIX=${ZINTU_RUN_PREFIX:-$run_build/run-prefix}
+# Its windows belong to the desktop's window manager.
+export ZINTU_MANAGED_WINDOWS=1
 . "$root/tools/wine-env.sh"
 zintu_wine_prefix
 exe=$run_build/Zintu.exe

@@ -18,6 +18,12 @@ configure_windows() {
   cmake -S "$root" -B "$(zintu_build_dir "$1")" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(zintu_toolchain "$1")" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DCMAKE_C_FLAGS_RELEASE="-O2" >/dev/null
 }
+# Each fuzzer runs 20 s on a machine of 8 cores or more; on fewer, less, so
+# that the fuzzers (one core each) take about the same wall time everywhere.
+# The seed corpus is replayed in full whatever the time.
+if [ -z "${ZINTU_FUZZ_SECONDS:-}" ]; then
+  export ZINTU_FUZZ_SECONDS=$((jobs >= 8 ? 20 : (jobs * 20 / 8 < 5 ? 5 : jobs * 20 / 8)))
+fi
 cmake -S "$root" -B "$build/native" -G Ninja -DZINTU_NATIVE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null

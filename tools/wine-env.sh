@@ -24,13 +24,22 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 zintu_wine() { "$zintu_wine_loader" "$@"; }
 
+# A prefix is ready once its mark is in it. Test prefixes have a mark of
+# their own (below), so that one an older set-up made is made anew; the
+# user's prefix, which holds the browser's settings, keeps its mark.
+if [ -n "${ZINTU_MANAGED_WINDOWS:-}" ]; then
+  zintu_ready_mark=.zintu-ready
+else
+  zintu_ready_mark=.zintu-ready-unmanaged
+fi
+
 # Makes the prefix once (serialised, since tests start in parallel).
 zintu_wine_prefix() {
-  [ -f "$WINEPREFIX/.zintu-ready" ] && return 0
+  [ -f "$WINEPREFIX/$zintu_ready_mark" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    [ -f "$WINEPREFIX/.zintu-ready" ] && exit 0
+    [ -f "$WINEPREFIX/$zintu_ready_mark" ] && exit 0
     rm -rf "$WINEPREFIX"
     if ! zintu_wine wineboot -i >"$WINEPREFIX.log" 2>&1; then
       echo "wine-env.sh: could not make the Wine prefix $WINEPREFIX with $zintu_wine_loader:" >&2
@@ -47,8 +56,16 @@ zintu_wine_prefix() {
     # Title-bar and scroll-bar glyphs come from Marlett, which this Wine
     # does not find in its data folder; the prefix's own font folder is read.
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    # Tests and benchmarks draw on an Xvfb with no window manager. Wine hides
+    # a window that a window manager manages by waiting up to 2 s for the
+    # manager to take it away, so every closed window and dialog cost 2 s;
+    # windows that no manager manages go at once. The prefix of the user's
+    # own desktop (tools/run.sh) keeps its windows managed.
+    if [ -z "${ZINTU_MANAGED_WINDOWS:-}" ]; then
+      zintu_wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
     wineserver -w
-    touch "$WINEPREFIX/.zintu-ready"
+    touch "$WINEPREFIX/$zintu_ready_mark"
   ) 9>"$WINEPREFIX.lock"
 }
 
@@ -82,10 +99,10 @@ zintu_window_slots() {
 # (the registry, ini files) in place, which would reach every prefix.
 zintu_window_prefix() {
   export WINEPREFIX=$ZINTU_WINEPREFIX-window$1
-  [ -f "$WINEPREFIX/.zintu-ready" ] && return 0
+  [ -f "$WINEPREFIX/$zintu_ready_mark" ] && return 0
   (
     flock 9
-    [ -f "$WINEPREFIX/.zintu-ready" ] && exit 0
+    [ -f "$WINEPREFIX/$zintu_ready_mark" ] && exit 0
     new=$WINEPREFIX.new
     rm -rf "$WINEPREFIX" "$new"
     cp -al "$ZINTU_WINEPREFIX" "$new" || exit 1
@@ -95,5 +112,5 @@ zintu_window_prefix() {
     # The copy is whole or absent: the ready mark comes with the last move.
     mv "$new" "$WINEPREFIX"
   ) 9>"$WINEPREFIX.lock"
-  [ -f "$WINEPREFIX/.zintu-ready" ]
+  [ -f "$WINEPREFIX/$zintu_ready_mark" ]
 }
