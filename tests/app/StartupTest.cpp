@@ -29,11 +29,14 @@ HWND FindProcessWindow(DWORD pid, const char* className, const char* title = nul
 std::string ChildTexts(HWND dialog) {
     std::string all;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char text[512] = "";
-        DWORD_PTR got = 0;  // WM_GETTEXT crosses processes; GetWindowText may not
-        SendMessageTimeoutA(c, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                            2000, &got);
-        all += text;
+        // The text the window system holds, read without a message: the
+        // other process may be busy starting up and answer none before its
+        // splash is gone.
+        wchar_t text[512] = L"";
+        InternalGetWindowText(c, text, 512);
+        char narrow[1024] = "";
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        all += narrow;
         all += '\n';
     }
     return all;
