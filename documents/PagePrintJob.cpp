@@ -62,7 +62,10 @@ void PagePrintJob::SkipTo(int32_t top) {
 }
 
 void PagePrintJob::SkipPages(int count) {
-    for (int i = 0; i < count && pages_ && !pages_->Done(); ++i) (void)pages_->Next(printer_.GetViewHeight());
+    for (int i = 0; i < count && pages_ && !pages_->Done(); ++i) {
+        (void)pages_->Next(printer_.GetViewHeight());
+        ++skippedPages_;
+    }
 }
 
 bool PagePrintJob::Done() const {
@@ -84,7 +87,7 @@ bool PagePrintJob::PrintNext() {
     if (Done()) return false;
     LayoutElement* page = pages_->Next(printer_.GetViewHeight());
     if (!page) return false;
-    printer_.PrintPageHeader(title_.empty() ? nullptr : title_.c_str(), printed_ + 1);
+    printer_.PrintPageHeader(title_.empty() ? nullptr : title_.c_str(), skippedPages_ + printed_ + 1);
     PaintPage(*page, printer_, [this](LayoutElement& root, const DeviceRect& band) {
         PaintBandOfBoxes(root, printer_, band);
     });

@@ -34,7 +34,8 @@ public:
     void SkipTo(int32_t top);
     // Ends the print with the page that holds the last box of the element.
     void StopAfter(const HtmlElement* element) { stopAfter_ = element; }
-    // Leaves out whole pages before the first printed.
+    // Leaves out whole pages before the first printed, which keeps its
+    // number in the page's header.
     void SkipPages(int count);
     // The title of the header and the address of the footer of every page
     // printed from now on (copied).
@@ -54,4 +55,5 @@ private:
     std::string title_, address_;
     bool skipped_ = false;
     int printed_ = 0;
+    int skippedPages_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -114,8 +115,8 @@ protected:
 
     // File > Print with the system's dialog answered OK: answers whether the
     // dialog came.
-    bool StartPrint() {
-        DialogDriver driver("Print", [](HWND) {}, IDOK);
+    bool StartPrint(const std::function<void(HWND)>& steps = [](HWND) {}) {
+        DialogDriver driver("Print", steps, IDOK);
         SendMessageA(frame_, WM_COMMAND, CMD_PRINT, 0);
         return driver.Found();
     }
@@ -181,6 +182,34 @@ TEST_F(Printing, AServedPagePrintsInOrderWithHeadersFootersAndItsPageBreak) {
     for (size_t i = 0; i < pages.size(); ++i)
         breakStartsAPage |= pages[i].find("Page" + std::to_string(i + 1) + "Breakhere") != std::string::npos;
     EXPECT_TRUE(breakStartsAPage);
+}
+
+TEST_F(Printing, APageRangeOfOnePagePrintsThatPageUnderItsOwnNumber) {
+    HWND view = Showing("/print.html");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StartPrint([](HWND d) {
+        // The system dialog's "Pages" choice, from 2 to 2.
+        SendMessageA(GetDlgItem(d, 0x420 /* rad3 */), BM_CLICK, 0, 0);
+        SetDlgItemTextA(d, 0x480 /* edt1 */, "2");
+        SetDlgItemTextA(d, 0x481 /* edt2 */, "2");
+    }));
+    ASSERT_TRUE(WaitJobEnded());
+    const std::vector<std::string> pages = PrintedPages(PrintedFile());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].rfind("PrintingtestPage2", 0), 0u) << pages[0].substr(0, 40);
+    EXPECT_EQ(pages[0].find("Para001"), std::string::npos);
+    EXPECT_NE(pages[0].find("Para"), std::string::npos);
+}
+
+TEST_F(Printing, APlainTextDocumentPrintsThroughTheSameJob) {
+    HWND view = Showing("/plain.txt");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StartPrint());
+    ASSERT_TRUE(WaitJobEnded());
+    const std::vector<std::string> pages = PrintedPages(PrintedFile());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Page1FirstlineofplaintextSecondlineofplaintext"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("/plain.txt"), std::string::npos) << pages[0];
 }
 
 TEST_F(Printing, ALongTitleIsCutWithDotsAndTheLabelStaysWhole) {
