@@ -357,6 +357,9 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
         case 'F':
             if (ctrl) (void)CommandDispatcher(view, WM_COMMAND, CMD_FIND, 0);
             break;
+        case 'P':
+            if (ctrl) (void)CommandDispatcher(view, WM_COMMAND, CMD_PRINT, 0);
+            break;
         case 'R':
             if (ctrl && g_windowList) {
                 g_windowList->RequestReload(view);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageLoop.h"
 #include "core/Preferences.h"
 #include "documents/DocumentMessages.h"
 #include "resources/CoreIds.h"
@@ -212,11 +213,31 @@ TEST_F(Printing, APlainTextDocumentPrintsThroughTheSameJob) {
     EXPECT_NE(pages[0].find("/plain.txt"), std::string::npos) << pages[0];
 }
 
+// The program's own loop (accelerators, registered dialogs), run until the
+// condition holds or 20 seconds have passed.
+std::function<bool()> g_loopDone;
+DWORD g_loopDeadline = 0;
+void CALLBACK CheckLoopDone(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_loopDone() || GetTickCount() > g_loopDeadline) {
+        KillTimer(nullptr, timer);
+        PostQuitMessage(0);
+    }
+}
+bool RunLoopUntil(std::function<bool()> done) {
+    g_loopDone = std::move(done);
+    g_loopDeadline = GetTickCount() + 20000;
+    SetTimer(nullptr, 0, 50, CheckLoopDone);
+    (void)RunMessageLoop();
+    return g_loopDone();
+}
+
 TEST_F(Printing, ALongTitleIsCutWithDotsAndTheLabelStaysWhole) {
     HWND view = Showing("/long.html");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(StartPrint());
-    ASSERT_TRUE(WaitJobEnded());
+    // Ctrl+P, as the user types it.
+    DialogDriver driver("Print", [](HWND) {}, IDOK);
+    SendKeyPress('P', {VK_CONTROL});
+    ASSERT_TRUE(RunLoopUntil([&] { return driver.Found() && !PrintJobRunning(); }));
     const std::vector<std::string> pages = PrintedPages(PrintedFile());
     ASSERT_EQ(pages.size(), 1u);
     const size_t dots = pages[0].find("...Page1");
