@@ -30,6 +30,7 @@
 #include "layout/UrlImages.h"
 #include "mailnews/ComposeWindow.h"
 #include "mailnews/MimeFormMessage.h"
+#include "mailnews/NewsReader.h"
 #include "net/SocketRegistry.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
@@ -123,6 +124,7 @@ void InstallLayerInterfaces() {
     InstallMimeFormEncoder();
     RegisterKeygenTextMaker(&MakeFormKeyText);
     RegisterComposeCommands();
+    InstallNewsReader();
     InstallWindowSetKeeper();
 }
 

@@ -18,21 +18,6 @@ constexpr int32_t kMinButtonWidth = 80;
 constexpr int32_t kCheckSize = 17;
 constexpr size_t kOptionTextLimit = 4095;
 
-// The font a special style names, or a plain one when the table has none.
-LogFont SpecialFont(int special, bool bold) {
-    LogFont font;
-    const LogFont* styled = g_fontTable ? g_fontTable->ForSpecial(special).Font() : nullptr;
-    if (styled) {
-        font = *styled;
-    } else {
-        font.height = -13;
-        font.weight = 400;
-        SetLogFontFace(font, special == kControlFontTextArea ? "Courier New" : "Arial");
-    }
-    if (bold) font.weight = 700;
-    return font;
-}
-
 // Sets a special font on the device for the life of the object.
 class DeviceFontScope {
 public:
@@ -68,6 +53,22 @@ std::string NumberList(const std::vector<bool>& selected) {
     return out;
 }
 }  // namespace
+
+// The font a special style names, or a plain one when the table has none.
+LogFont SpecialFont(int special, bool bold) {
+    LogFont font;
+    const LogFont* styled = g_fontTable ? g_fontTable->ForSpecial(special).Font() : nullptr;
+    if (styled) {
+        font = *styled;
+    } else {
+        font.height = -13;
+        font.weight = 400;
+        SetLogFontFace(font, special == kControlFontTextArea ? "Courier New" : "Arial");
+    }
+    if (bold) font.weight = 700;
+    return font;
+}
+
 
 // --- FormControl ---------------------------------------------------------------------------
 

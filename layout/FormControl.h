@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/LogFont.h"
 #include "layout/ReplacedElements.h"
 
 class HtmlElement;
@@ -41,6 +42,12 @@ constexpr int kControlFontField = 0;
 constexpr int kControlFontTextArea = 1;
 constexpr int kControlFontList = 2;
 constexpr int kControlFontButton = 3;
+constexpr int kArticleFontHeaders = 5;
+constexpr int kArticleFontBody = 6;
+
+// The font of a special style of the font table (bold when asked), or a
+// plain one when the table has none.
+LogFont SpecialFont(int special, bool bold);
 
 // The longest text a text area holds (EM_LIMITTEXT 0xff7f).
 constexpr int32_t kTextAreaLimit = 65407;

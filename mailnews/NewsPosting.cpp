@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/StringHelpers.h"
+#include "mailnews/NewsUrls.h"
 
 namespace {
 
@@ -37,23 +38,11 @@ std::string CleanDomain(std::string_view domain) {
 }  // namespace
 
 bool SplitPostingUrl(std::string_view url, PostingAddress& out) {
-    PostingAddress split;
-    if (StartsWithNoCase(url, "newspost:")) {
-        url.remove_prefix(9);
-    } else if (StartsWithNoCase(url, "snewspost:")) {
-        url.remove_prefix(10);
-        split.secure = true;
-    } else {
-        return false;
-    }
-    if (url.substr(0, 2) == "//") {
-        url.remove_prefix(2);
-        const size_t slash = url.find('/');
-        split.server = std::string(url.substr(0, slash));
-        url = slash == std::string_view::npos ? std::string_view() : url.substr(slash + 1);
-    }
-    split.groups = std::string(url);
-    out = std::move(split);
+    NewsUrlParts parts;
+    if (!ParseNewsUrl(url, parts) || parts.type != kNewsUrlPosting) return false;
+    out.groups = std::move(parts.group);
+    out.server = std::move(parts.server);
+    out.secure = parts.secure;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "net/HttpsConnectionMaker.h"
 #include "net/LocalFileReader.h"
 #include "net/NetSettings.h"
+#include "net/NewsLoads.h"
 #include "net/SmtpConnection.h"
 #include "net/SniffContent.h"
 #include "net/UrlErrors.h"
@@ -31,7 +32,17 @@ namespace {
 constexpr uint32_t kAll = 0;
 constexpr uint32_t kNotInline = MessageTargetList::kOnlyNotInline;
 
+NewsLoadStarter g_newsLoadStarter = nullptr;
+
 }  // namespace
+
+void SetNewsLoadStarter(NewsLoadStarter starter) {
+    g_newsLoadStarter = starter;
+}
+
+NewsLoadStarter GetNewsLoadStarter() {
+    return g_newsLoadStarter;
+}
 
 int UrlRecord::StartLoad(MessageHandler* target, const UrlHandle& origin, bool isInline, bool quiet) {
     return StartLoadInternal(target, origin, isInline, false, quiet, 0);
@@ -85,7 +96,8 @@ int UrlRecord::StartLoadInternal(MessageHandler* target, const UrlHandle& origin
         FreeBuffer();
         SetStorage(kStoredNowhere);
     }
-    bool network = IsHttpRecord() || scheme_ == kSchemeFtp || scheme_ == kSchemeMailto;
+    const bool news = scheme_ == kSchemeNews || scheme_ == kSchemeSnews;
+    bool network = IsHttpRecord() || scheme_ == kSchemeFtp || scheme_ == kSchemeMailto || news;
     if (network && GetUrlSettings().offlineMode) {
         ReportStartFailure(kLoadEmpty, kErrOffline, quiet);
         return 0;
@@ -95,6 +107,10 @@ int UrlRecord::StartLoadInternal(MessageHandler* target, const UrlHandle& origin
         return StartHttp(target, origin, quiet);
     if (scheme_ == kSchemeFtp) return StartFtp(target, quiet);
     if (scheme_ == kSchemeMailto && CarriesMail()) return StartMail(target, quiet);
+    if (news && g_newsLoadStarter) {
+        DropConnection();
+        return g_newsLoadStarter(*this, target, quiet);
+    }
     // No producer for this scheme in this program.
     ReportStartFailure(kLoadFailed, kErrUrlIllegalAddress, quiet);
     return 0;

@@ -3,7 +3,9 @@
 configuration and spool in DIR, readers and posters from 127.0.0.1 allowed.
 
 Usage: nntp_server.py PORT DIR. Groups: zintu.test (with one article made
-here, whose body has lines that begin with a dot) and zintu.misc.
+here, whose body has lines that begin with a dot), zintu.misc, and
+zintu.reader with the articles of READER (article 1: headers out of order,
+a link and a uuencoded picture, tests/layout/images/gif/four.gif).
 """
 import os
 import pwd
@@ -25,6 +27,34 @@ ARTICLE = (
     "..two dots\r\n"
     "plain\r\n"
 )
+
+
+def uuencode(data, name):
+    import binascii
+    lines = ["begin 644 %s\r\n" % name]
+    for at in range(0, len(data), 45):
+        lines.append(binascii.b2a_uu(data[at:at + 45]).decode().replace(" ", "`").rstrip("\n") + "\r\n")
+    lines.append("`\r\nend\r\n")
+    return "".join(lines)
+
+
+def reader_articles():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "layout", "images", "gif", "four.gif"), "rb") as f:
+        picture = f.read()
+    import email.utils
+    # Dated now: the server refuses articles older than its cut-off.
+    return [
+        "Date: " + email.utils.formatdate(usegmt=True) + "\r\n"
+        "Subject: A picture\r\n"
+        "Newsgroups: zintu.reader\r\n"
+        "Organization: Nobody\r\n"
+        "From: Poster <poster@zintu.test>\r\n"
+        "Message-ID: <picture@zintu.test>\r\n"
+        "\r\n"
+        "The page is at http://127.0.0.1/page.html for all to see.\r\n"
+        "\r\n" + uuencode(picture, "pic.gif") + "Bye.\r\n",
+    ]
 
 
 def configure(root, port):
@@ -57,8 +87,10 @@ def configure(root, port):
     # No feeding peers: every connection from here is a reader.
     write(etc, "incoming.conf", "\n")
     write(root + "/db", "active", "control 0000000000 0000000001 n\ncontrol.cancel 0000000000 0000000001 n\n"
-          "junk 0000000000 0000000001 n\nzintu.test 0000000000 0000000001 y\nzintu.misc 0000000000 0000000001 y\n")
-    write(root + "/db", "newsgroups", "zintu.test\tTests of the browser.\nzintu.misc\tOther things.\n")
+          "junk 0000000000 0000000001 n\nzintu.test 0000000000 0000000001 y\nzintu.misc 0000000000 0000000001 y\n"
+          "zintu.reader 0000000000 0000000001 y\n")
+    write(root + "/db", "newsgroups", "zintu.test\tTests of the browser.\nzintu.misc\tOther things.\n"
+          "zintu.reader\tArticles to read.\n")
     write(root + "/db", "active.times", "")
     write(root + "/db", "history", "")
     news = pwd.getpwnam("news")
@@ -109,12 +141,13 @@ def post_first_article(port):
         return
     f = s.makefile("rwb")
     f.readline()
-    f.write(b"POST\r\n")
-    f.flush()
-    f.readline()
-    f.write(ARTICLE.replace("\r\n.", "\r\n..").encode() + b".\r\n")
-    f.flush()
-    f.readline()
+    for article in [ARTICLE] + reader_articles():
+        f.write(b"POST\r\n")
+        f.flush()
+        f.readline()
+        f.write(article.replace("\r\n.", "\r\n..").encode() + b".\r\n")
+        f.flush()
+        f.readline()
     f.write(b"QUIT\r\n")
     f.flush()
     s.close()

@@ -1,0 +1,190 @@
+// Reading news in the real frame under Wine and Xvfb: typed news addresses
+// fetched from INN on 127.0.0.1 and shown in the article view, with their
+// headers, links and uudecoded attachments.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/SettingsHandOver.h"
+#include "core/AppGlobals.h"
+#include "documents/Document.h"
+#include "documents/DocumentList.h"
+#include "mailnews/NewsReader.h"
+#include "net/UrlRecord.h"
+#include "net/UrlRegistry.h"
+#include "tests/app/TestFrame.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowTools.h"
+#include "windows/OpenUrl.h"
+#include "windows/WindowList.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string Inn() {
+    return "127.0.0.1:" + std::to_string(ServerPortFromEnv("NNTP"));
+}
+
+// The bytes a URL record holds.
+std::string RecordBytes(const UrlHandle& url) {
+    std::string out;
+    char chunk[4096];
+    for (int32_t n, at = 0; (n = url->ReadLocalData(at, sizeof chunk, chunk)) > 0; at += n) out.append(chunk, n);
+    return out;
+}
+
+// The served article's Date line, as the server filed it.
+std::string FiledDate() {
+    const std::string article = ServerFileFromEnv("NNTP", "news/spool/articles/zintu/reader/1");
+    const size_t at = article.find("Date: ");
+    return at == std::string::npos ? "" : article.substr(at + 6, article.find('\r', at) - at - 6);
+}
+
+class NewsReader : public FrameTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
+        InstallNewsReader();
+    }
+    std::string MoreIni() const override { return withServer_ ? "NEWS SERVER=" + Inn() + "\r\n" : ""; }
+
+    // A new maximised window that was asked for the typed address.
+    HWND Typed(const std::string& address) {
+        HWND view = NewWindow();
+        if (!view) return nullptr;
+        SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+        SetForegroundWindow(frame_);
+        (void)OpenTypedUrl(view, address.c_str(), nullptr, true, 0);
+        return view;
+    }
+    // What the view shows, as Select All and Copy take it.
+    static std::string ShownText(Document* d) {
+        d->SelectAll();
+        std::string text(static_cast<size_t>(d->GetSelectionSize()) + 1, '\0');
+        text.resize(static_cast<size_t>(std::max(0, d->CopySelection(&text[0], static_cast<int32_t>(text.size())))));
+        d->ClearSelection();
+        return text;
+    }
+
+    bool withServer_ = true;
+};
+
+TEST_F(NewsReader, AnArticleShowsItsHeadersInOrderItsLinksAndItsDecodedPicture) {
+    const std::string address = "news://" + Inn() + "/zintu.reader/1";
+    HWND view = Typed(address);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor(view, address) && WaitShown(view)) << Shown(view);
+    Document* d = CurrentDocument(view);
+    EXPECT_EQ(d->GetKind(), kDocNewsArticle);
+    // From, Subject and Date in that order whatever the article's order;
+    // the uuencoded picture is a line naming its attachment.
+    const std::string shown = ShownText(d);
+    EXPECT_EQ(shown, "From: Poster <poster@zintu.test>\r\nSubject: A picture\r\nDate: " + FiledDate() +
+                         "\r\n\r\nThe page is at http://127.0.0.1/page.html for all to see.\r\n\r\n"
+                         "Decoded Attachment : newsatt:/1/pic.gif\r\nBye.");
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+
+    // The link of the first body line, found along its row: the status
+    // text names it and its pixels wear the link colour; the headers
+    // above have none.
+    PumpFor(std::chrono::milliseconds(300));
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = CaptureClientArea(view, width, height);
+    ASSERT_GT(width * height, 0);
+    int linkFrom = -1, linkTo = -1, linkTop = -1, linkBottom = -1;
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width; x += 2) {
+            const char* what = d->DescribePoint(x, y, nullptr, nullptr, nullptr);
+            if (!what || std::string(what) != "http://127.0.0.1/page.html") continue;
+            if (linkFrom < 0 || x < linkFrom) linkFrom = x;
+            linkTo = std::max(linkTo, x);
+            if (linkTop < 0) linkTop = y;
+            linkBottom = y;
+        }
+    }
+    ASSERT_GT(linkTo, linkFrom) << "no link found";
+    auto blueIn = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                n += pixels[static_cast<size_t>(y) * width + x] == 0x0000FF;
+        return n;
+    };
+    EXPECT_GT(blueIn(linkFrom, linkTo, linkTop, linkBottom + 1), 20);
+    EXPECT_EQ(blueIn(0, width, 0, linkTop), 0) << "headers are not links";
+    EXPECT_EQ(blueIn(0, linkFrom - 2, linkTop, linkBottom + 1), 0) << "the text before the link is not";
+    // The four lines above it (three headers, an empty line) hold text in
+    // the header rows; the link lies below all of them.
+    int inkRows = 0;
+    for (int y = 0; y < linkTop; ++y) {
+        bool ink = false;
+        for (int x = 0; x < width && !ink; ++x) ink = pixels[static_cast<size_t>(y) * width + x] == 0;
+        inkRows += ink;
+    }
+    EXPECT_GT(inkRows, 3 * 8) << "three header lines of black text above the link";
+    CheckWindowScreenshot(view, "news-article");
+
+    // The picture opens byte for byte as the poster's file.
+    const std::string picture = ReadWholeFile(SourcePath("tests/layout/images/gif/four.gif"));
+    ASSERT_FALSE(picture.empty());
+    UrlHandle attachment = UrlRegistry::Instance()->Find(nullptr, "newsatt:/1/pic.gif", nullptr, false);
+    ASSERT_FALSE(attachment.IsEmpty());
+    EXPECT_EQ(attachment->GetLoadStatus(), kLoadLoaded);
+    EXPECT_EQ(RecordBytes(attachment), picture);
+    (void)OpenTypedUrl(view, "newsatt:/1/pic.gif", nullptr, true, 0);
+    EXPECT_TRUE(WaitFor(view, "newsatt:/1/pic.gif"));
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+}
+
+TEST_F(NewsReader, AMessageIdOnTheServerOfTheSettingsAndMissingArticlesAreTold) {
+    HWND view = Typed("news:picture@zintu.test");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor(view, "news:picture@zintu.test") && WaitShown(view)) << Shown(view);
+    EXPECT_EQ(ShownText(CurrentDocument(view)).substr(0, 33), "From: Poster <poster@zintu.test>\r");
+
+    struct Case {
+        std::string address, told;
+    } const cases[] = {
+        {"news://" + Inn() + "/zintu.reader/99", "The news-article could not be found on the news server"},
+        {"news://" + Inn() + "/no.such.group/1", "The news-group is not known on the news server"},
+        // Too long a server name is no address, not the server of the settings.
+        {"news://" + std::string(300, 'h') + "/zintu.reader/1", "Illegal address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        g_boxTexts.clear();
+        (void)OpenTypedUrl(view, c.address.c_str(), nullptr, true, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !g_boxTexts.empty() && Idle(view); }, std::chrono::seconds(15)));
+        EXPECT_NE(g_boxTexts.front().find(c.told), std::string::npos) << g_boxTexts.front();
+    }
+}
+
+class NewsReaderWithoutServer : public NewsReader {
+protected:
+    void SetUp() override {
+        withServer_ = false;
+        NewsReader::SetUp();
+    }
+};
+
+TEST_F(NewsReaderWithoutServer, AnAddressWithoutServerSaysNoneIsSet) {
+    HWND view = Typed("news:picture@zintu.test");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !g_boxTexts.empty(); }, std::chrono::seconds(10)));
+    EXPECT_NE(g_boxTexts.front().find("No news server specified. Please specify a news server in preferences"),
+              std::string::npos)
+        << g_boxTexts.front();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    InstallScreenshotOnFailure();
+    return RUN_ALL_TESTS();
+}
