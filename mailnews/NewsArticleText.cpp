@@ -152,23 +152,27 @@ void NewsArticleBody::FeedBody(const char* data, size_t length, bool more) {
     body_ += out;
 }
 
+size_t NewsArticleBody::HeaderLength(std::string_view text) {
+    for (size_t lf = 0; (lf = text.find('\n', lf)) != std::string_view::npos; ++lf) {
+        if (lf + 1 < text.size() && (text[lf + 1] == '\n' || text[lf + 1] == '\r')) return lf + 1;
+    }
+    return std::string_view::npos;
+}
+
 void NewsArticleBody::FeedArticleText(const char* text, size_t length, bool atEnd) {
     if (!hasHeader_) {
         headerCarry_.append(text, length);
         const std::string& all = headerCarry_;
-        size_t lf = 0;
-        for (; (lf = all.find('\n', lf)) != std::string::npos; ++lf) {
-            if (lf + 1 < all.size() && (all[lf + 1] == '\n' || all[lf + 1] == '\r')) break;
-        }
-        if (lf == std::string::npos) {
+        const size_t length = HeaderLength(all);
+        if (length == std::string::npos) {
             if (!atEnd) return;
             // An article without an empty line is all header.
             std::string header = std::move(headerCarry_);
             SetHeaderText(header.data(), header.size());
             return;
         }
-        std::string rest = all.substr(lf + 1);
-        SetHeaderText(all.data(), lf + 1);
+        std::string rest = all.substr(length);
+        SetHeaderText(all.data(), length);
         headerCarry_.clear();
         size_t skip = 0;
         if (!rest.empty() && rest[0] == '\r') skip = rest.size() > 1 && rest[1] == '\n' ? 2 : 1;

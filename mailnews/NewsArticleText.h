@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Receives the bytes of decoded attachments (the URL records of the
 // loader).
@@ -42,6 +43,9 @@ public:
     void FeedBody(const char* data, size_t length, bool more);
     const std::string& BodyText() const { return body_; }
 
+    // The length of an article's header: up to and including the line end
+    // before its empty line; npos when the text holds no empty line.
+    static size_t HeaderLength(std::string_view text);
     // Successive pieces of a whole article: the header up to its empty
     // line, then the body.
     void FeedArticleText(const char* text, size_t length, bool atEnd);

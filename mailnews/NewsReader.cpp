@@ -70,11 +70,17 @@ RecordAttachments& Attachments() {
     return store;
 }
 
-// Articles by the name of their record: an article is read (and its
-// attachments named) once.
-std::map<std::string, std::unique_ptr<NewsArticleBody>>& Articles() {
-    static std::map<std::string, std::unique_ptr<NewsArticleBody>> articles;
-    return articles;
+// Articles by their Message-ID (apart for secure servers, whose
+// attachments are snewsatt), and by the name of the records that hold
+// them: an article is read, and its attachments named, once however many
+// addresses show it.
+struct ArticleStore {
+    std::map<std::string, std::shared_ptr<NewsArticleBody>> byId, byName;
+};
+
+ArticleStore& Articles() {
+    static ArticleStore store;
+    return store;
 }
 
 const char* Setting(PrefText key) {
@@ -112,7 +118,6 @@ public:
         }
         for (uint32_t m : {kMsgNewsDone, kMsgNewsFailed, kMsgConnectionFailed, kMsgConnectionEnded})
             handler_->Register(this, m, connection_->Serial());
-        article_ = std::make_unique<NewsArticleBody>(secure, &Attachments());
         UrlRecord& r = *url_.Record();
         r.SetContentKind(kKindNewsArticle);
         r.SetLoadStatus(kLoadLoading);
@@ -125,7 +130,6 @@ public:
     void OnArticleLine(const std::string& line) override {
         if (!StillWanted()) return;
         std::string text = line + "\r\n";
-        article_->FeedArticleText(text.data(), text.size(), false);
         if (!url_->AppendData(text.data(), static_cast<int32_t>(text.size()))) End();
     }
 
@@ -137,8 +141,6 @@ public:
         }
         UrlRecord& r = *url_.Record();
         if (message == kMsgNewsDone) {
-            article_->FeedArticleText("", 0, true);
-            Articles()[r.GetName()] = std::move(article_);
             r.SetContentKind(kKindNewsArticle);
             End();
             r.FlushData(true);
@@ -171,7 +173,6 @@ private:
     UrlHandle url_;
     MessageHandler* handler_;
     NntpConnection* connection_ = nullptr;
-    std::unique_ptr<NewsArticleBody> article_;
     bool finished_ = false;
 };
 
@@ -451,21 +452,33 @@ Document* MakeArticleDocument(PaintDevice* device, MessageHandler* handler, cons
 
 const NewsArticleBody* ArticleOfRecord(UrlRecord& record) {
     const char* name = record.GetName();
-    if (!name) return nullptr;
-    auto& articles = Articles();
-    auto found = articles.find(name);
-    if (found != articles.end()) return found->second.get();
-    // An article kept from an earlier run: read from its stored data.
-    if (record.GetLoadStatusHere() != kLoadLoaded) return nullptr;
-    NewsUrlParts parts;
-    auto article = std::make_unique<NewsArticleBody>(ParseNewsUrl(name, parts) && parts.secure, &Attachments());
+    if (!name || record.GetLoadStatusHere() != kLoadLoaded) return nullptr;
+    ArticleStore& store = Articles();
+    auto found = store.byName.find(name);
+    if (found != store.byName.end()) return found->second.get();
+    std::string text;
     char chunk[8192];
-    int32_t offset = 0;
-    for (int32_t n; (n = record.ReadLocalData(offset, sizeof chunk, chunk)) > 0; offset += n)
-        article->FeedArticleText(chunk, static_cast<size_t>(n), false);
-    if (offset == 0) return nullptr;
-    article->FeedArticleText("", 0, true);
-    return (articles[name] = std::move(article)).get();
+    for (int32_t n, offset = 0; (n = record.ReadLocalData(offset, sizeof chunk, chunk)) > 0; offset += n)
+        text.append(chunk, static_cast<size_t>(n));
+    if (text.empty()) return nullptr;
+    NewsUrlParts parts;
+    const bool secure = ParseNewsUrl(name, parts) && parts.secure;
+    // The header alone first: an article read before under another address
+    // is the same article.
+    NewsArticleBody header(secure);
+    const size_t headerLength = NewsArticleBody::HeaderLength(text);
+    header.SetHeaderText(text.data(), headerLength == std::string::npos ? text.size() : headerLength);
+    const std::string id = header.HeaderValue(news_headers::kMessageId);
+    const std::string key = (secure ? "s" : "") + id;
+    std::shared_ptr<NewsArticleBody>& article = store.byName[name];
+    if (!id.empty()) {
+        auto same = store.byId.find(key);
+        if (same != store.byId.end()) return (article = same->second).get();
+    }
+    article = std::make_shared<NewsArticleBody>(secure, &Attachments());
+    article->FeedArticleText(text.data(), text.size(), true);
+    if (!id.empty()) store.byId[key] = article;
+    return article.get();
 }
 
 int32_t OpenNewsConnections() {

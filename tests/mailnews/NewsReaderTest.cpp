@@ -1,6 +1,7 @@
 // Reading news in the real frame under Wine and Xvfb: typed news addresses
-// fetched from INN on 127.0.0.1 and shown in the article view, with their
-// headers, links and uudecoded attachments.
+// fetched from INN on 127.0.0.1 (directly, or through a TLS front for
+// snews) and shown in the article view, with their headers, links and
+// uudecoded attachments.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include "mailnews/NewsReader.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
+#include "security/SecureConnections.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/SecureTestSession.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/OpenUrl.h"
@@ -162,6 +165,27 @@ TEST_F(NewsReader, AMessageIdOnTheServerOfTheSettingsAndMissingArticlesAreTold) 
         ASSERT_TRUE(PumpUntil([&] { return !g_boxTexts.empty() && Idle(view); }, std::chrono::seconds(15)));
         EXPECT_NE(g_boxTexts.front().find(c.told), std::string::npos) << g_boxTexts.front();
     }
+}
+
+TEST_F(NewsReader, ASecureServerIsReadOverTls) {
+    SecureTestSession session;
+    ASSERT_TRUE(session.Start(dir_.Path(), {0x02}, true));
+    InstallSecureConnections();
+    const std::string address =
+        "snews://127.0.0.1:" + std::to_string(ServerPortFromEnv("TLSFRONT")) + "/zintu.reader/1";
+    HWND view = Typed(address);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor(view, address) && WaitShown(view)) << Shown(view) << " "
+                                                           << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+    const std::string shown = ShownText(CurrentDocument(view));
+    EXPECT_EQ(shown.rfind("From: Poster <poster@zintu.test>\r\nSubject: A picture\r\n", 0), 0u) << shown;
+    // The secure server's attachments are snewsatt, apart from the plain ones.
+    const size_t at = shown.find("Decoded Attachment : snewsatt:/");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string name = shown.substr(at + 21, shown.find('\r', at) - at - 21);
+    UrlHandle attachment = UrlRegistry::Instance()->Find(nullptr, name.c_str(), nullptr, false);
+    EXPECT_EQ(RecordBytes(attachment), ReadWholeFile(SourcePath("tests/layout/images/gif/four.gif")));
+    session.Stop();
 }
 
 class NewsReaderWithoutServer : public NewsReader {
