@@ -78,7 +78,10 @@ void ShowPrintError(HWND owner, UINT id, const char* caption) {
 // Ends the job: the dialog goes, the frame takes input again, the device and
 // the printer's DC are freed. The window, unless it is going, is idle again.
 void EndPrintJob(HWND view, bool windowGoing) {
-    if (g_job.abortDialog) DestroyWindow(g_job.abortDialog);
+    if (g_job.abortDialog) {
+        (void)UnregisterModelessDialog(g_job.abortDialog);
+        DestroyWindow(g_job.abortDialog);
+    }
     g_job.abortDialog = nullptr;
     if (g_frameWindow) EnableWindow(g_frameWindow, TRUE);
     if (!windowGoing && view && IsWindow(view)) SetFocus(GetParent(view));
@@ -328,7 +331,11 @@ LRESULT PrintDocument(HWND owner, UINT, WPARAM, LPARAM) {
 
     HINSTANCE instance = g_instance ? g_instance : GetModuleHandleA(nullptr);
     g_job.abortDialog = CreateDialogA(instance, "ABORTDLG", frame, PrintStopDlg);
-    if (g_job.abortDialog) ShowWindow(g_job.abortDialog, SW_SHOW);
+    if (g_job.abortDialog) {
+        // Its keys (Esc, Enter) work between pages too.
+        (void)RegisterModelessDialog(g_job.abortDialog);
+        ShowWindow(g_job.abortDialog, SW_SHOW);
+    }
     g_job.aborted = false;
     SetAbortProc(g_job.dialog.hDC, PrintAbort);
 

@@ -103,6 +103,24 @@ std::vector<std::string> PrintedPages(const std::string& postScript) {
     return pages;
 }
 
+// The program's own loop (accelerators, registered dialogs), run until the
+// condition holds or 20 seconds have passed.
+std::function<bool()> g_loopDone;
+DWORD g_loopDeadline = 0;
+void CALLBACK CheckLoopDone(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_loopDone() || GetTickCount() > g_loopDeadline) {
+        KillTimer(nullptr, timer);
+        PostQuitMessage(0);
+    }
+}
+bool RunLoopUntil(std::function<bool()> done) {
+    g_loopDone = std::move(done);
+    g_loopDeadline = GetTickCount() + 20000;
+    SetTimer(nullptr, 0, 50, CheckLoopDone);
+    (void)RunMessageLoop();
+    return g_loopDone();
+}
+
 class Printing : public FrameTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallTestPrinter()); }
@@ -151,8 +169,11 @@ TEST_F(Printing, AServedPagePrintsInOrderWithHeadersFootersAndItsPageBreak) {
     for (UINT id : {CMD_PRINT, CMD_PRINT_SETUP, CMD_PRINT_MARGINS})
         EXPECT_FALSE(GetMenuState(file, id, MF_BYCOMMAND) & MF_GRAYED) << id;
 
-    ASSERT_TRUE(StartPrint());
+    // Nothing is selected: the dialog offers no Selection.
+    bool selectionOffered = true;
+    ASSERT_TRUE(StartPrint([&](HWND d) { selectionOffered = IsWindowEnabled(GetDlgItem(d, 0x421 /* rad2 */)); }));
     ASSERT_TRUE(WaitJobEnded());
+    EXPECT_FALSE(selectionOffered);
     EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
     EXPECT_TRUE(Idle(view));
     const std::vector<std::string> pages = PrintedPages(PrintedFile());
@@ -202,6 +223,20 @@ TEST_F(Printing, APageRangeOfOnePagePrintsThatPageUnderItsOwnNumber) {
     EXPECT_NE(pages[0].find("Para"), std::string::npos);
 }
 
+TEST_F(Printing, WithTextSelectedTheDialogChoosesTheSelectionAndPrintsIt) {
+    HWND view = Showing("/plain.txt");
+    ASSERT_NE(view, nullptr);
+    CurrentDocument(view)->SelectAll();
+    bool selectionChosen = false;
+    ASSERT_TRUE(StartPrint([&](HWND d) { selectionChosen = IsDlgButtonChecked(d, 0x421 /* rad2 */) == BST_CHECKED; }));
+    ASSERT_TRUE(WaitJobEnded());
+    EXPECT_TRUE(selectionChosen);
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+    const std::vector<std::string> pages = PrintedPages(PrintedFile());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("FirstlineofplaintextSecondlineofplaintext"), std::string::npos) << pages[0];
+}
+
 TEST_F(Printing, APlainTextDocumentPrintsThroughTheSameJob) {
     HWND view = Showing("/plain.txt");
     ASSERT_NE(view, nullptr);
@@ -211,24 +246,6 @@ TEST_F(Printing, APlainTextDocumentPrintsThroughTheSameJob) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Page1FirstlineofplaintextSecondlineofplaintext"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("/plain.txt"), std::string::npos) << pages[0];
-}
-
-// The program's own loop (accelerators, registered dialogs), run until the
-// condition holds or 20 seconds have passed.
-std::function<bool()> g_loopDone;
-DWORD g_loopDeadline = 0;
-void CALLBACK CheckLoopDone(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (g_loopDone() || GetTickCount() > g_loopDeadline) {
-        KillTimer(nullptr, timer);
-        PostQuitMessage(0);
-    }
-}
-bool RunLoopUntil(std::function<bool()> done) {
-    g_loopDone = std::move(done);
-    g_loopDeadline = GetTickCount() + 20000;
-    SetTimer(nullptr, 0, 50, CheckLoopDone);
-    (void)RunMessageLoop();
-    return g_loopDone();
 }
 
 TEST_F(Printing, ALongTitleIsCutWithDotsAndTheLabelStaysWhole) {
@@ -271,8 +288,10 @@ TEST_F(Printing, CancelInTheAbortDialogEndsTheJobWithNothingComplete) {
     EXPECT_STREQ(text, "&Cancel");
     UpdateWindow(dialog);
     CheckWindowScreenshot(dialog, "print_abort_dialog");
-    PressDialogButton(dialog, IDCANCEL);
-    ASSERT_TRUE(WaitJobEnded());
+    // Esc, as the user presses it, between two pages.
+    SetForegroundWindow(dialog);
+    SendKeyPress(VK_ESCAPE);
+    ASSERT_TRUE(RunLoopUntil([] { return !PrintJobRunning(); }));
     EXPECT_TRUE(IsWindowEnabled(frame_));
     EXPECT_TRUE(Idle(view));
     EXPECT_EQ(PrintAbortDialog(), nullptr);
