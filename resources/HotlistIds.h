@@ -24,3 +24,25 @@
 // the entries of the chosen folder below.
 #define IDC_HL_ENTRY_LIST 10859
 #define IDC_HL_FOLDER_TREE 10860
+
+// The hotlist window's menu (its item part first) and commands.
+#define IDM_HOTLIST_WINDOW 10936
+#define CMD_HL_GET 10915
+#define CMD_HL_ADD_CURRENT 10916
+#define CMD_HL_CUT 10917
+#define CMD_HL_COPY 10918
+#define CMD_HL_PASTE 10919
+#define CMD_HL_DELETE 10920
+#define CMD_HL_PROPERTIES 10921
+#define CMD_HL_ADD_ALL 10922
+#define CMD_HL_NEW_ITEM 10923
+#define CMD_HL_NEW_FOLDER 10924
+#define CMD_HL_OPEN_FILE 10925
+#define CMD_HL_INSERT_FILE 10926
+#define CMD_HL_INSERT_FAVORITES 10927
+#define CMD_HL_NEW_FILE 10928
+#define CMD_HL_SAVE_SELECTED 10929
+#define CMD_HL_SAVE_AS 10930
+#define CMD_HL_SET_ACTIVE 10935
+#define CMD_HL_SAVE_NOW 11071
+#define CMD_HL_SELECT_ALL 23001

@@ -133,6 +133,11 @@ void Hotlist::WriteMenuSettings() const {
     write("MaxHotListMenuWidthRatio", menu_.maxWidthRatio);
 }
 
+void Hotlist::CopyToClipboard(const HotlistItem& item) {
+    if (item.IsUrl()) clipboard_->AppendItem(*new HotlistUrl(static_cast<const HotlistUrl&>(item)));
+    else if (item.IsFolder()) clipboard_->AppendItem(*new HotlistFolder(static_cast<const HotlistFolder&>(item)));
+}
+
 void Hotlist::SetSortOrder(uint32_t key, bool ascending) {
     root_->sortKey = menu_.sortBy = key;
     root_->ascending = menu_.sortAscending = ascending;

@@ -62,6 +62,11 @@ public:
     // null); told when it cannot be read.
     bool AddFile(HotlistFolder& folder, const char* path, HWND owner);
 
+    // Copies of cut or copied entries, for Paste.
+    HotlistFolder& Clipboard() { return *clipboard_; }
+    void CopyToClipboard(const HotlistItem& item);
+    void ClearClipboard() { clipboard_->Clear(); }
+
     HotlistFolder& ActiveFolder() { return *active_; }
     // Null means the root.
     void SetActiveFolder(HotlistFolder* folder);
@@ -94,6 +99,7 @@ private:
 
     std::unique_ptr<HotlistFolder> root_;
     HotlistFolder* active_ = nullptr;
+    std::unique_ptr<HotlistFolder> clipboard_ = std::make_unique<HotlistFolder>("CLIPBOARD");
     std::string path_;
     std::string iniPath_;
     bool saveDisabled_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <windowsx.h>
 
 #include "core/AppGlobals.h"
 #include "core/DialogRuntime.h"
@@ -200,6 +201,184 @@ void SetUpColumns() {
     ShowSortState();
 }
 
+
+// The folder a command works in: the folder tree's caret folder.
+HotlistFolder* TargetFolder() {
+    HotlistFolder* folder = CaretFolder();
+    return folder ? folder : TheHotlist() ? &TheHotlist()->Root() : nullptr;
+}
+
+// The tree that had the focus last, for commands from the menu.
+HWND g_lastTree = nullptr;
+
+void CopySelected(HWND tree, bool cut) {
+    Hotlist* hotlist = TheHotlist();
+    if (!hotlist) return;
+    std::vector<HotlistItem*> items = SelectedItems(tree);
+    if (items.empty()) return;
+    hotlist->ClearClipboard();
+    // SelectedItems lists them last first; the clipboard keeps their order.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) hotlist->CopyToClipboard(**it);
+    if (!cut || hotlist->SaveDisabled()) return;
+    for (HotlistItem* item : items) {
+        for (HotlistFolder* f = &hotlist->ActiveFolder(); f; f = f->ParentFolder()) {
+            if (f == item) {
+                hotlist->SetActiveFolder(nullptr);
+                break;
+            }
+        }
+        item->Detach();
+        delete item;
+    }
+    Save(g_window);
+    FillFolders();
+}
+
+// A copy of every clipboard entry, in order, at the end of the folder.
+void Paste() {
+    Hotlist* hotlist = TheHotlist();
+    HotlistFolder* folder = TargetFolder();
+    if (!hotlist || !folder || hotlist->SaveDisabled() || !hotlist->Clipboard().FirstItem()) return;
+    for (HotlistItem* item = hotlist->Clipboard().FirstItem(); item; item = item->NextItem()) {
+        if (item->IsUrl()) folder->AppendItem(*new HotlistUrl(static_cast<const HotlistUrl&>(*item)));
+        else folder->AppendItem(*new HotlistFolder(static_cast<const HotlistFolder&>(*item)));
+    }
+    folder->Renumber(0, false);
+    Save(g_window);
+    FillFolders();
+}
+
+void Properties() {
+    Hotlist* hotlist = TheHotlist();
+    if (!hotlist) return;
+    std::vector<HotlistItem*> items = SelectedItems(g_lastTree ? g_lastTree : g_entries);
+    if (items.empty()) return;
+    HotlistItem* item = items.back();
+    HotlistFolder* parent = item->ParentFolder();
+    if (!parent || !EditHotlistItem(g_window, *item, *parent, hotlist->SaveDisabled())) return;
+    parent->Sort(false);
+    Save(g_window);
+    FillFolders();
+}
+
+void NewEntry(bool folder) {
+    Hotlist* hotlist = TheHotlist();
+    HotlistFolder* into = TargetFolder();
+    if (!hotlist || !into) return;
+    std::unique_ptr<HotlistItem> item;
+    if (folder) item = std::make_unique<HotlistFolder>("New Folder");
+    else item = std::make_unique<HotlistUrl>();
+    if (hotlist->EditNewItem(into, std::move(item), g_window)) FillFolders();
+}
+
+bool WindowCommand(int id) {
+    Hotlist* hotlist = TheHotlist();
+    if (!hotlist) return false;
+    HWND tree = g_lastTree ? g_lastTree : g_entries;
+    switch (id) {
+        case CMD_HL_GET: OpenSelected(); return true;
+        case CMD_HL_CUT: CopySelected(tree, true); return true;
+        case CMD_HL_COPY: CopySelected(tree, false); return true;
+        case CMD_HL_PASTE: Paste(); return true;
+        case CMD_HL_DELETE: DeleteSelected(tree); return true;
+        case CMD_HL_SELECT_ALL: SendTree(g_entries, ZT_SELECT, 1, -1); return true;
+        case CMD_HL_PROPERTIES: Properties(); return true;
+        case CMD_HL_NEW_FOLDER: NewEntry(true); return true;
+        case CMD_HL_NEW_ITEM: NewEntry(false); return true;
+        case CMD_HL_ADD_CURRENT:
+            if (hotlist->AddWindowDocument(nullptr)) FillFolders();
+            return true;
+        case CMD_HL_SET_ACTIVE:
+            if (HotlistFolder* folder = CaretFolder()) hotlist->SetActiveFolder(folder);
+            return true;
+        case CMD_HL_NEW_FILE:
+        case CMD_HL_OPEN_FILE:
+            if (hotlist->OpenHotlistFile(nullptr, id == CMD_HL_NEW_FILE, true, g_window)) FillFolders();
+            return true;
+        case CMD_HL_SAVE_NOW: Save(g_window); return true;
+        case CMD_HL_SAVE_AS: (void)hotlist->SaveHotlistAs(nullptr, g_window); return true;
+        case CMD_HL_SAVE_SELECTED: {
+            HotlistFolder chosen;
+            std::vector<HotlistItem*> items = SelectedItems(tree);
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                if ((*it)->IsUrl()) chosen.AppendItem(*new HotlistUrl(static_cast<const HotlistUrl&>(**it)));
+                else chosen.AppendItem(*new HotlistFolder(static_cast<const HotlistFolder&>(**it)));
+            }
+            if (chosen.FirstItem()) (void)hotlist->SaveItemsAs(chosen, nullptr, g_window);
+            return true;
+        }
+        case CMD_HL_INSERT_FILE:
+            if (HotlistFolder* folder = TargetFolder(); folder && hotlist->AddFile(*folder, nullptr, g_window)) {
+                Save(g_window);
+                FillFolders();
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void ShowItemMenu(HWND form, int x, int y) {
+    Hotlist* hotlist = TheHotlist();
+    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDM_HOTLIST_WINDOW));
+    if (!menu || !hotlist) return;
+    HMENU items = GetSubMenu(menu, 0);
+    if (!hotlist->Clipboard().FirstItem()) EnableMenuItem(items, CMD_HL_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    TrackPopupMenu(items, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, form, nullptr);
+    DestroyMenu(menu);
+}
+
+// Dragging entries of the list onto a folder: moved, or copied while Alt
+// is held.
+bool g_dragging = false;
+
+// The folder under the screen point: a row of the folder tree, or a folder
+// row of the list; null elsewhere.
+HotlistFolder* DropFolder(POINT screen) {
+    for (HWND tree : {g_folders, g_entries}) {
+        RECT r;
+        GetWindowRect(tree, &r);
+        if (!PtInRect(&r, screen)) continue;
+        POINT p = screen;
+        ScreenToClient(tree, &p);
+        const int row = static_cast<int>(SendTree(tree, ZT_HITTEST, 0, MAKELPARAM(p.x, p.y)));
+        SendTree(tree, ZT_SETDROPTARGET, static_cast<WPARAM>(row), 0);
+        HotlistItem* item = ItemOf(tree, row);
+        return item && item->IsFolder() ? static_cast<HotlistFolder*>(item) : nullptr;
+    }
+    return nullptr;
+}
+
+void EndDrag(bool drop) {
+    if (!g_dragging) return;
+    g_dragging = false;
+    POINT screen;
+    GetCursorPos(&screen);
+    HotlistFolder* target = drop ? DropFolder(screen) : nullptr;
+    for (HWND tree : {g_folders, g_entries}) SendTree(tree, ZT_SETDROPTARGET, static_cast<WPARAM>(-1), 0);
+    if (GetCapture() == g_form) ReleaseCapture();
+    Hotlist* hotlist = TheHotlist();
+    if (!target || !hotlist || hotlist->SaveDisabled()) return;
+    const bool copy = GetKeyState(VK_MENU) < 0;
+    std::vector<HotlistItem*> items = SelectedItems(g_entries);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        HotlistItem* item = *it;
+        // A folder never goes into itself or below itself.
+        bool inside = false;
+        for (HotlistFolder* f = target; f; f = f->ParentFolder()) inside = inside || f == item;
+        if (inside || (!copy && item->ParentFolder() == target)) continue;
+        if (copy) {
+            if (item->IsUrl()) target->AppendItem(*new HotlistUrl(static_cast<const HotlistUrl&>(*item)));
+            else target->AppendItem(*new HotlistFolder(static_cast<const HotlistFolder&>(*item)));
+        } else {
+            target->AppendItem(*item);
+        }
+    }
+    target->Renumber(0, false);
+    target->Sort(false);
+    Save(g_window);
+    FillFolders();
+}
+
 class HotlistForm : public DialogBase {
 public:
     HotlistForm() : DialogBase(HELP_HOTLIST) {}
@@ -211,7 +390,22 @@ protected:
         switch (message) {
             case WM_INITDIALOG: return TRUE;
             case WM_SIZE: Layout(LOWORD(lParam), HIWORD(lParam)); return TRUE;
-            case WM_COMMAND: return OnTreeNotice(LOWORD(wParam), HIWORD(wParam));
+            case WM_COMMAND:
+                if (!lParam && HIWORD(wParam) == 0 && WindowCommand(LOWORD(wParam))) return TRUE;
+                return OnTreeNotice(LOWORD(wParam), HIWORD(wParam));
+            case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return TRUE;
+            case WM_MOUSEMOVE:
+                if (g_dragging) {
+                    POINT screen;
+                    GetCursorPos(&screen);
+                    SetCursor(LoadCursor(nullptr, DropFolder(screen) ? IDC_ARROW : IDC_NO));
+                }
+                return TRUE;
+            case WM_LBUTTONUP: EndDrag(true); return TRUE;
+            case WM_CANCELMODE:
+            case WM_CAPTURECHANGED:
+                if (reinterpret_cast<HWND>(lParam) != g_form) EndDrag(false);
+                return FALSE;
             default: return FALSE;
         }
     }
@@ -224,7 +418,28 @@ private:
         MoveWindow(g_entries, 0, top + 4, width, std::max(height - top - 4, 0), TRUE);
     }
 
+    void OnContextMenu(HWND from, LPARAM at) {
+        // The tree's inner view asks through the control.
+        for (HWND tree : {g_folders, g_entries}) {
+            if (from == tree || GetParent(from) == tree) g_lastTree = tree;
+        }
+        POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        if (p.x == -1 && p.y == -1) {
+            RECT r;
+            GetWindowRect(g_lastTree ? g_lastTree : g_entries, &r);
+            p = {r.left + 10, r.top + 10};
+        }
+        ShowItemMenu(Handle(), p.x, p.y);
+    }
+
     INT_PTR OnTreeNotice(int id, int code) {
+        if (id == IDC_HL_ENTRY_LIST && code == ZTN_BEGINDRAG) {
+            g_dragging = true;
+            SetCapture(Handle());
+            return TRUE;
+        }
+        if ((id == IDC_HL_ENTRY_LIST || id == IDC_HL_FOLDER_TREE) && (code == ZTN_SELCHANGE || code == ZTN_CURRENTCHANGE))
+            g_lastTree = GetDlgItem(Handle(), id);
         if (id == IDC_HL_FOLDER_TREE && code == ZTN_CURRENTCHANGE) {
             HotlistFolder* folder = CaretFolder();
             if (folder && TheHotlist()) TheHotlist()->SetActiveFolder(folder);
@@ -292,7 +507,8 @@ private:
         if (g_entryProc) SetWindowLongPtrA(g_entries, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_entryProc));
         g_folderProc = g_entryProc = nullptr;
         if (g_frameWindow) CheckMenuItem(GetMenu(g_frameWindow), CMD_HOTLIST, MF_BYCOMMAND | MF_UNCHECKED);
-        g_window = g_form = g_folders = g_entries = nullptr;
+        g_window = g_form = g_folders = g_entries = g_lastTree = nullptr;
+        g_dragging = false;
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -41,6 +42,8 @@ struct Tree {
     std::map<uint32_t, int> pictureIndex;
     int clickedColumn = 0;
     int anchor = -1;
+    int pressed = -1;  // the row pressed, while a drag may begin
+    POINT pressAt = {0, 0};
     bool filling = false;  // no notifications while rows are added
     bool Multi() const { return (GetWindowLongPtrA(window, GWL_STYLE) & ZT_MULTISELECT) != 0; }
 };
@@ -228,19 +231,60 @@ int HitTest(Tree& t, POINT inView) {
     return RowOf(t, item);
 }
 
+// A press in a tree of several selected rows is handled here whole (the
+// tree view's own would wait for the release in a loop of its own): it
+// chooses the rows, makes the row current, and a move of a few pixels with
+// the button held begins a drag of the selected rows. A press on a row's
+// button goes on to the tree view. True when handled.
+bool Press(Tree& t, UINT message, WPARAM wParam, LPARAM lParam) {
+    TVHITTESTINFO hit = {};
+    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(t.view, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    const int index = item && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT | TVHT_ONITEMINDENT)) ? RowOf(t, item) : -1;
+    if (hit.flags & TVHT_ONITEMBUTTON) return false;
+    SetFocus(t.view);
+    if (index < 0) return true;
+    const bool control = (wParam & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
+    const bool shift = (wParam & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+    // A plain press on a selected row keeps the selection for a drag.
+    if (!(t.rows[index].selected && !control && !shift)) ClickRow(t, index, control, shift);
+    SendMessageA(t.view, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    if (message == WM_LBUTTONDBLCLK) {
+        Notify(t, ZTN_OPEN);
+        return true;
+    }
+    t.pressed = index;
+    t.pressAt = hit.pt;
+    SetCapture(t.view);
+    return true;
+}
+
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     Tree* t = TreeOf(GetParent(view));
     if (!t) return DefWindowProcA(view, message, wParam, lParam);
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (t->Multi()) {
+            if (t->Multi() && Press(*t, message, wParam, lParam)) return 0;
+            break;
+        case WM_MOUSEMOVE:
+            if (t->pressed >= 0 && GetCapture() == view) {
                 const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                const int index = HitTest(*t, p);
-                const bool control = (wParam & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
-                const bool shift = (wParam & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
-                // A plain press on a selected row keeps the selection for a drag.
-                if (index >= 0 && !(t->rows[index].selected && !control && !shift)) ClickRow(*t, index, control, shift);
+                if (abs(p.x - t->pressAt.x) > GetSystemMetrics(SM_CXDRAG) ||
+                    abs(p.y - t->pressAt.y) > GetSystemMetrics(SM_CYDRAG)) {
+                    t->pressed = -1;
+                    ReleaseCapture();
+                    Notify(*t, ZTN_BEGINDRAG);
+                }
+                return 0;
+            }
+            break;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (t->pressed >= 0) {
+                t->pressed = -1;
+                if (GetCapture() == view) ReleaseCapture();
+                return 0;
             }
             break;
         case WM_KEYDOWN:

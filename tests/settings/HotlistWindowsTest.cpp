@@ -358,6 +358,52 @@ protected:
         SendInput(2 * times, click, sizeof(INPUT));
         PumpFor(std::chrono::milliseconds(300));
     }
+
+    static POINT ScreenPoint(HWND window, POINT p) {
+        ClientToScreen(window, &p);
+        return p;
+    }
+    static INPUT MouseInput(DWORD flags, POINT screen = {0, 0}) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        if (flags & MOUSEEVENTF_ABSOLUTE) {
+            in.mi.dx = static_cast<LONG>(screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+            in.mi.dy = static_cast<LONG>(screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        }
+        return in;
+    }
+    static POINT RowPoint(HWND tree, int row) {
+        RECT r = {};
+        SendTree(tree, ZT_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        return {r.left + 40, (r.top + r.bottom) / 2};
+    }
+
+    // The right button on the point of the tree, then the keys in its menu.
+    MenuSeen ItemMenu(HWND tree, POINT at, std::vector<WORD> keys) {
+        SendMouseTo(tree, at);
+        MenuWatcher watcher(frame_, "", std::move(keys));
+        INPUT click[2] = {MouseInput(MOUSEEVENTF_RIGHTDOWN), MouseInput(MOUSEEVENTF_RIGHTUP)};
+        SendInput(2, click, sizeof(INPUT));
+        const MenuSeen seen = watcher.Finish();
+        PumpFor(std::chrono::milliseconds(200));
+        return seen;
+    }
+
+    // Presses on the row, moves away (the tree then starts the drag) and
+    // releases on the other tree's row.
+    static void Drag(HWND from, int row, HWND to, int toRow) {
+        const POINT start = RowPoint(from, row);
+        SendMouseTo(from, start);
+        INPUT press[2] = {MouseInput(MOUSEEVENTF_LEFTDOWN),
+                          MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                                     ScreenPoint(from, {start.x + 20, start.y + 20}))};
+        SendInput(2, press, sizeof(INPUT));
+        PumpFor(std::chrono::milliseconds(200));
+        SendMouseTo(to, RowPoint(to, toRow));
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
+        PumpFor(std::chrono::milliseconds(200));
+    }
 };
 
 TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
@@ -402,6 +448,34 @@ TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
     const std::string file = ReadWholeFile(hotlistFile_);
     EXPECT_EQ(file.find("NAME=Two"), std::string::npos) << file;
     EXPECT_NE(file.find("NAME=One"), std::string::npos) << file;
+
+    // Copy from the entries' menu, Paste into the folder Empty: a copy, in
+    // the file at once.
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(HotlistWindowHandle()), 0);
+    ClickRow(entries, 0);
+    MenuSeen seen = ItemMenu(entries, RowPoint(entries, 0), {'C'});
+    EXPECT_EQ(seen.firstId, static_cast<UINT>(CMD_HL_GET));
+    ClickRow(folders, 1);
+    EXPECT_TRUE(Rows(entries).empty());
+    RECT list;
+    GetClientRect(entries, &list);
+    ItemMenu(entries, {list.right / 2, list.bottom - 10}, {'P'});
+    EXPECT_EQ(Rows(entries), std::vector<std::string>{"One"});
+    std::string pasted = ReadWholeFile(hotlistFile_);
+    EXPECT_NE(pasted.find("NAME=One"), pasted.rfind("NAME=One")) << pasted;
+
+    // A drag of Pages' One onto Empty in the folder tree moves it there.
+    ClickRow(folders, 2);
+    ASSERT_EQ(Rows(entries), std::vector<std::string>{"One"});
+    Drag(entries, 0, folders, 1);
+    EXPECT_TRUE(Rows(entries).empty()) << "the entry left Pages";
+    {
+        Hotlist onDisk(hotlistFile_.c_str());
+        std::vector<std::string> inFolders;
+        for (const HotlistItem* f = onDisk.Root().FirstItem(); f; f = f->NextItem())
+            inFolders.push_back(f->Name() + ":" + std::to_string(f->ChildCount()));
+        EXPECT_EQ(inFolders, (std::vector<std::string>{"Empty:2", "Pages:0"}));
+    }
 
     // The Title header: ascending becomes descending, folders last.
     RECT header = {};
