@@ -22,6 +22,7 @@
 #include "layout/DisplayPaletteWin32.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
+#include "settings/PreferenceDialogs.h"
 #include "windows/DocumentFrame.h"
 #include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
@@ -198,6 +199,13 @@ LRESULT FrameWindow::OnClose(UINT message, WPARAM wParam, LPARAM lParam) {
     // the frame from under it. The look-up, cancelled, closes again.
     if (CancelBlockingCallForClose()) {
         closePending_ = true;
+        return 0;
+    }
+    // The user is asked before the program ends (not when the system ends
+    // the session: that asks every program itself).
+    if (message == WM_CLOSE && g_preferences && g_preferences->Get(PrefInt::ShowExitDialog) &&
+        ShowExitDialog(Handle()) == 0) {
+        closePending_ = false;
         return 0;
     }
     // The menu comes back before the frame goes, so that the next start

@@ -38,6 +38,7 @@
 #include "security/SecureConnections.h"
 #include "security/SecurityDialogs.h"
 #include "security/SecurityPrompts.h"
+#include "settings/PreferenceDialogs.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/ButtonClassHook.h"
 #include "windows/DocumentFrame.h"
@@ -125,6 +126,7 @@ void InstallLayerInterfaces() {
     RegisterKeygenTextMaker(&MakeFormKeyText);
     RegisterComposeCommands();
     InstallNewsReader();
+    RegisterPreferenceCommands();
     InstallWindowSetKeeper();
 }
 

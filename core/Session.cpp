@@ -53,6 +53,10 @@ void SetWindowSetKeeper(WindowSetKeeper* keeper) {
     g_windowSetKeeper = keeper;
 }
 
+WindowSetKeeper* GetWindowSetKeeper() {
+    return g_windowSetKeeper;
+}
+
 void RestoreSession(HWND frame, bool noWindows, SessionList* typedAddresses, SessionList* history) {
     if (!g_preferences) return;
     bool windowSet = false;

@@ -17,6 +17,8 @@ public:
     virtual void SaveWindowSet(const char* file) = 0;
 };
 void SetWindowSetKeeper(WindowSetKeeper* keeper);
+// The installed keeper, or null.
+WindowSetKeeper* GetWindowSetKeeper();
 
 // Unless no windows were asked for ("/nowin", addresses on the command
 // line) or documents are not to be loaded at start: with [USER PREFS]

@@ -393,3 +393,12 @@ std::string GetLastErrorText(DWORD error) {
     while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
     return out;
 }
+
+std::string DialogItemText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    int length = control ? GetWindowTextLengthA(control) : 0;
+    if (length <= 0) return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(control, &text[0], length + 1)));
+    return text;
+}

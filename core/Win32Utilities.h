@@ -7,6 +7,9 @@
 #include <string>
 
 bool IsNetworkDrivePath(const char* path);
+// The whole text of a dialog's control (an ini value may be longer than
+// what the control lets the user type); empty without the control.
+std::string DialogItemText(HWND dialog, int id);
 // Whether the file or folder exists (any length of path).
 bool FileExists(const char* path);
 // The system's text of an error code (the last error by default), in the

@@ -9,6 +9,7 @@
 #include "core/AppGlobals.h"
 #include "core/DialogRuntime.h"
 #include "core/WindowBase.h"
+#include "core/Win32Utilities.h"
 #include "core/Preferences.h"
 #include "net/UrlRecord.h"
 #include "net/UrlSettings.h"
@@ -26,17 +27,6 @@ constexpr int kMaxType = 300;
 
 HINSTANCE Instance() {
     return g_instance ? g_instance : GetModuleHandleA(nullptr);
-}
-
-// The control's whole text: an entry read from the ini file may hold more
-// than the dialog lets the user type, and OK must not cut it.
-std::string ItemText(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    int length = control ? GetWindowTextLengthA(control) : 0;
-    if (length <= 0) return std::string();
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(control, &text[0], length + 1)));
-    return text;
 }
 
 std::string Trimmed(std::string s) {
@@ -88,7 +78,7 @@ protected:
     }
     INT_PTR OnCommand(UINT, WPARAM wParam, LPARAM) override {
         if (LOWORD(wParam) == IDOK) {
-            type = Trimmed(ItemText(Handle(), IDC_NEWVIEWER_TYPE));
+            type = Trimmed(DialogItemText(Handle(), IDC_NEWVIEWER_TYPE));
             if (!type.empty()) EndDialog(Handle(), IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(Handle(), IDCANCEL);
@@ -157,8 +147,8 @@ void ShowEntry(HWND dialog, ViewersState& s, ViewerEntry* e) {
 void StoreEntry(HWND dialog, ViewersState& s) {
     ViewerEntry* e = Selected(s);
     if (e == nullptr) return;
-    std::string extensions = Trimmed(ItemText(dialog, IDC_VIEWER_EXTENSIONS));
-    std::string program = Trimmed(ItemText(dialog, IDC_VIEWER_PROGRAM));
+    std::string extensions = Trimmed(DialogItemText(dialog, IDC_VIEWER_EXTENSIONS));
+    std::string program = Trimmed(DialogItemText(dialog, IDC_VIEWER_PROGRAM));
     e->extensions = extensions.empty() ? std::nullopt : std::optional<std::string>(extensions);
     e->program = program.empty() ? std::nullopt : std::optional<std::string>(program);
     for (const ActionButton& b : kActionButtons) {
@@ -356,7 +346,7 @@ void OnSave(HWND dialog, UnknownState& s) {
 }
 
 void OnShow(HWND dialog, UnknownState& s) {
-    std::string program = Trimmed(ItemText(dialog, IDC_UNKNOWN_PROGRAM));
+    std::string program = Trimmed(DialogItemText(dialog, IDC_UNKNOWN_PROGRAM));
     if (program.empty()) return Tell(dialog, IDS_SPECIFY_PROGRAM);
     ViewerWindows* windows = GetViewerWindows();
     if (s.url->GetLoadStatus(true) != kLoadLoaded) {

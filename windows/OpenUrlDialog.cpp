@@ -75,6 +75,10 @@ void SetTypedAddresses(MruList* list) {
     g_typedAddresses = list;
 }
 
+MruList* TypedAddresses() {
+    return g_typedAddresses;
+}
+
 INT_PTR OpenUrlDialog(HWND owner) {
     AddressDialog dialog;
     HINSTANCE instance = g_instance ? g_instance : GetModuleHandleA(nullptr);

@@ -107,7 +107,7 @@ HWND MdiClientOf(HWND frame) {
 class Startup : public ::testing::Test {
 protected:
     void WriteIni(const std::string& text) {
-        WriteWholeFile(ini_, "[USER PREFS]\r\nSHOW SPLASH SCREEN=0\r\n" + text);
+        WriteWholeFile(ini_, "[USER PREFS]\r\nSHOW SPLASH SCREEN=0\r\nSHOW EXIT DIALOG=0\r\n" + text);
     }
     ScratchDir dir_;
     std::string ini_ = dir_.File("my.ini");
@@ -184,7 +184,7 @@ TEST_F(Startup, TheFramesPlaceAndTheTypedAddressesLastAcrossRuns) {
 TEST_F(Startup, TheSplashFollowsItsSetting) {
     for (int shown : {1, 0}) {
         SCOPED_TRACE(shown);
-        WriteWholeFile(ini_, "[USER PREFS]\r\nSHOW SPLASH SCREEN=" + std::to_string(shown) + "\r\n");
+        WriteWholeFile(ini_, "[USER PREFS]\r\nSHOW EXIT DIALOG=0\r\nSHOW SPLASH SCREEN=" + std::to_string(shown) + "\r\n");
         ProgramRun run(ini_);
         ASSERT_TRUE(run.Started());
         bool splashSeen = false;

@@ -143,8 +143,11 @@ protected:
     std::string BaseIni() const {
         const std::string user = UserFolder();
         CreateDirectoryA(user.c_str(), nullptr);
-        return "[USER PREFS]\r\nZINTU DIRECTORY=" + user + "\r\nSHOW PROGRESS DIALOG=0\r\n" + MoreIni();
+        return "[USER PREFS]\r\nZINTU DIRECTORY=" + user + "\r\nSHOW PROGRESS DIALOG=0\r\nSHOW EXIT DIALOG=" +
+               (AsksOnExit() ? "1" : "0") + "\r\n" + MoreIni();
     }
+    // Whether closing the frame asks first (tests close it without asking).
+    virtual bool AsksOnExit() const { return false; }
     // Lines for [USER PREFS], or whole sections, written before the frame
     // starts.
     virtual std::string MoreIni() const { return ""; }
