@@ -6,6 +6,7 @@
 #include "core/MessageHandler.h"
 #include "documents/DocumentList.h"
 #include "documents/HtmlDocument.h"
+#include "windows/DocumentView.h"
 #include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
@@ -38,6 +39,16 @@ bool OfferedToFrames(MSG& m) {
     return static_cast<HtmlDocument*>(d)->IsFrameDialogMessage(&m);
 }
 
+// The form fields of the active window's page are a dialog: Enter in a text
+// field submits its form, Esc and the mnemonics are the dialog's. Keys of
+// the view itself stay with its own key map (Enter follows the link, Esc
+// stops the load).
+bool OfferedToActiveWindow(MSG& m) {
+    HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    if (!active || m.hwnd == active || !IsWindow(active) || !IsChild(active, m.hwnd)) return false;
+    return IsDialogMessageA(active, &m) != FALSE;
+}
+
 // The steps from the keyboard hook to the tool-bar dialogs; true when one
 // took the message.
 bool Filtered(MSG& m, bool drained) {
@@ -45,13 +56,17 @@ bool Filtered(MSG& m, bool drained) {
     if (g_mdiClient) {
         if (TranslateMDISysAccel(g_mdiClient, &m)) return true;
         if (!drained && m.message == WM_KEYDOWN && m.hwnd == g_mdiClient) {
-            // Keys that reach the MDI client itself are the frame's.
-            if (g_frameWindow && g_accelerators) TranslateAcceleratorA(g_frameWindow, g_accelerators, &m);
+            // Keys that reach the MDI client itself are the frame's, then the
+            // active document window's.
+            if (g_frameWindow && g_accelerators && TranslateAcceleratorA(g_frameWindow, g_accelerators, &m))
+                return true;
+            HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+            if (active && IsWindow(active)) (void)OnViewKeyDown(active, m.wParam, m.lParam);
             return true;
         }
     }
     if (FrameMessageFilter(&m)) return true;
-    return OfferedToFrames(m);
+    return OfferedToFrames(m) || OfferedToActiveWindow(m);
 }
 
 void Deliver(MSG& m) {

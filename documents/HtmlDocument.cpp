@@ -205,7 +205,10 @@ void ToggleFrameHighlight(FrameNode* frame) {
 }
 
 bool OfferDialogMessage(FrameNode& node, MSG* message) {
-    if (HWND window = node.FrameWindow(); window && IsDialogMessageA(window, message)) return true;
+    // The pane's own keys are its key map's (Enter follows the link, Esc
+    // stops); its fields' are the dialog's.
+    if (HWND window = node.FrameWindow(); window && message->hwnd != window && IsDialogMessageA(window, message))
+        return true;
     if (Document* d = node.CurrentDocument(); d && d->GetKind() == kDocHtml) {
         if (static_cast<HtmlDocument*>(d)->IsFrameDialogMessage(message)) return true;
     }

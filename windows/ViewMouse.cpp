@@ -579,6 +579,8 @@ bool OnControlCommand(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode)
     if (!document) return false;
     HtmlElement* element = nullptr;
     if (!control && code == 0) {
+        // Esc in a field (IDCANCEL from the dialog keys) submits nothing.
+        if (id != IDOK) return id == IDCANCEL;
         // Enter in a field, as the dialog keys send it.
         if (!g_mouse.focusedControl || !IsWindow(g_mouse.focusedControl)) return false;
         const POINT p = ControlPoint(owner, g_mouse.focusedControl, 5);

@@ -332,6 +332,28 @@ TEST_F(ScriptWindows, AScriptedSubmitPostsTheFormWithoutAskingItsSubmitHandler) 
     EXPECT_EQ(WindowName(view), "");
 }
 
+// Real keys through the program's own loop: its dialog handling of the
+// page's fields makes Enter in a text field submit the form; Esc does not.
+TEST_F(ScriptWindows, EnterInATextFieldSubmitsItsFormWhereEscSendsNothing) {
+    Start("WARN INSECURE FORM=0\r\n");
+    HWND view = Open(At("NGINX", "/enter-field.html"));
+    ASSERT_TRUE(WaitShown(view, "enter-field.html"));
+    std::vector<HWND> fields;
+    PumpUntil([&] { return !(fields = FieldWindows(view)).empty(); }, 2s);
+    ASSERT_EQ(fields.size(), 1u);
+    SetForegroundWindow(frame_);
+    SetFocus(fields[0]);
+    PumpFor(100ms);
+    SendKeyPress(VK_ESCAPE, {});
+    RunLoopFor(300);
+    EXPECT_EQ(AccessLog().find("plain.html?q="), std::string::npos);
+    EXPECT_EQ(GetFocus(), fields[0]);
+    SendKeyPress(VK_RETURN, {});
+    RunLoopFor(300);
+    EXPECT_TRUE(WaitShown(view, "plain.html?q=typed")) << CurrentUrl(view);
+    EXPECT_NE(AccessLog().find("GET /plain.html?q=typed "), std::string::npos);
+}
+
 TEST_F(ScriptWindows, AScriptedResetPutsTheFieldsBackWithoutAskingItsResetHandler) {
     Start();
     HWND view = Open(At("NGINX", "/reset-field.html"));
