@@ -374,6 +374,9 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
             if (ctrl) CycleImageModeOf(view);
             break;
         case 'H': DropAddressList(view); break;
+        case 'L': case 'M':
+            if (ctrl) OpenKeyboardMenu(window, frameMode, key == 'L');
+            break;
         case 'I':
             // Handled where the frame's Load All Images is.
             if (ctrl) (void)CommandDispatcher(view, WM_COMMAND, CMD_LOAD_ALL_IMAGES_DOC, 0);

@@ -15,6 +15,9 @@ public:
     virtual bool OpenNickname(HWND window, const std::string& word, HWND* loading) = 0;
     // A document of the address has loaded: its entries are marked visited.
     virtual void MarkVisited(const char* url) = 0;
+    // F7: the keyboard goes to the hotlist window, which shows itself first
+    // when it is not shown.
+    virtual void FocusWindow() {}
 };
 
 inline HotlistHook*& HotlistHookSlot() {

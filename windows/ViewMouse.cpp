@@ -384,6 +384,16 @@ bool OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode) {
 
 // --- context menus ------------------------------------------------------------------
 
+// The menu of the resource name at a point of the window's client area; its
+// commands come back to the window.
+void TrackViewMenu(HWND window, const char* name, POINT at) {
+    HMENU menu = LoadMenuA(g_instance ? g_instance : GetModuleHandleA(nullptr), name);
+    if (!menu) return;
+    ClientToScreen(window, &at);
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+    DestroyMenu(menu);
+}
+
 void OnRightDown(HWND window, LPARAM lParam, bool frameMode) {
     HWND owner = OwnerOf(window, frameMode);
     int flags = 0;
@@ -425,12 +435,7 @@ void OnRightDown(HWND window, LPARAM lParam, bool frameMode) {
         }
     }
     const char* name = flags == 1 ? "LinkMenu" : flags == 2 ? "ImageMenu" : flags == 3 ? "ImageLinkMenu" : "DefaultMenu";
-    HMENU menu = LoadMenuA(g_instance ? g_instance : GetModuleHandleA(nullptr), name);
-    if (!menu) return;
-    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(window, &at);
-    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
-    DestroyMenu(menu);
+    TrackViewMenu(window, name, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
 }
 
 // The document the menu was opened on, while its window still shows it.
@@ -970,4 +975,24 @@ LRESULT ScrollWindowByWheel(HWND window, UINT message, WPARAM wParam) {
 
 bool HandleViewControlCommand(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode) {
     return g_windowList && OnControlCommand(window, wParam, lParam, frameMode);
+}
+
+void OpenKeyboardMenu(HWND window, bool frameMode, bool linkMenu) {
+    if (!g_windowList) return;
+    HWND owner = OwnerOf(window, frameMode);
+    CloseDropDown(owner);
+    Document* document = WindowDocument(owner, window);
+    g_context = {owner, window, CurrentDocumentOfList(owner), document, nullptr, nullptr};
+    if (linkMenu) {
+        // The link the keys selected; without one there is nothing to offer.
+        HtmlPageDocument* page = nullptr;
+        if (document && document->GetKind() == kDocHtml) page = static_cast<HtmlDocument*>(document)->Page();
+        HtmlElement* link = page ? page->FocusedLink() : nullptr;
+        auto* anchor = link ? link->RecordAs<AnchorRecord>() : nullptr;
+        if (!anchor || !anchor->href || anchor->href->IsEmpty()) return;
+        g_windowList->SetContextUrl(*anchor->href);
+        g_context.link = link;
+    }
+    // At the window's corner: no click says where.
+    TrackViewMenu(window, linkMenu ? "LinkMenu" : "DefaultMenu", {0, 0});
 }

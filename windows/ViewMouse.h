@@ -41,6 +41,9 @@ bool HandleViewControlCommand(HWND window, WPARAM wParam, LPARAM lParam, bool fr
 // The image and background commands of the context menus (copy, save,
 // load the image; reload, copy, save the background, copy its address).
 void RegisterViewMouseCommands();
+// The link menu of the link the keys selected (nothing without one) or the
+// page menu, opened by the keys: no mouse click says where.
+void OpenKeyboardMenu(HWND window, bool frameMode, bool linkMenu);
 // The document the last context menu was opened on (a frame's in a frame
 // set) and its window, while the window (and the frame) still shows what
 // it showed then; else null.

@@ -445,8 +445,15 @@ bool HandleShortcutKey(const MSG& message) {
             (void)AskNickname(g_frameWindow, OpenNicknameInActiveWindow);
             return true;
         case VK_F7:
-            if (!ctrl || shift) return false;  // the hotlist's keys are the hotlist's
-            if (active) g_windowList->SetShowScrollBars(active, !g_windowList->GetShowScrollBars(active));
+            if (ctrl && shift) return false;
+            if (ctrl) {
+                if (active) g_windowList->SetShowScrollBars(active, !g_windowList->GetShowScrollBars(active));
+            } else if (shift) {
+                // As the hotlist command of the menu and Ctrl+F2.
+                if (g_frameWindow) (void)CommandDispatcher(g_frameWindow, WM_COMMAND, CMD_HOTLIST, 0);
+            } else if (HotlistHook* hotlist = GetHotlistHook()) {
+                hotlist->FocusWindow();
+            }
             return true;
         case VK_F8:
             if (shift) return false;

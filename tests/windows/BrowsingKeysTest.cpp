@@ -26,6 +26,7 @@
 #include "resources/CoreIds.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/MenuWatcher.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/BrowsingCommands.h"
@@ -96,6 +97,20 @@ TEST_F(BrowsingKeys, LinkKeysWalkTheLinksShowTheirAddressAndEnterFollowsOne) {
     const std::vector<uint32_t> pixels = CaptureClientArea(LinkHintWindow(), width, height);
     EXPECT_GE(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 3u);
     CheckWindowScreenshot(frame_, "link_moves");
+    // Ctrl+L opens the link menu of the marked link, whose Copy Link Address
+    // takes it; Ctrl+M the page's menu. (The watcher's pumping carries the
+    // keys: a menu's own loop would swallow the quit of the program's.)
+    {
+        MenuWatcher watcher(frame_, "", {'L'});
+        SendKeyPress('L', {VK_CONTROL});
+        EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_LINK_GET));
+    }
+    EXPECT_EQ(ClipboardText(), Url("/far.html"));
+    {
+        MenuWatcher watcher(frame_, "", {VK_ESCAPE});
+        SendKeyPress('M', {VK_CONTROL});
+        EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_DOC_PREVIOUS));
+    }
     // Enter follows the marked link in the window.
     Key(VK_RETURN);
     EXPECT_TRUE(WaitFor(view, Url("/far.html")));

@@ -30,6 +30,8 @@
 #include "windows/BrowsingCommands.h"
 #include "windows/OpenUrl.h"
 #include "windows/WindowCommands.h"
+#include "core/CommandDispatcher.h"
+#include "windows/HotlistHook.h"
 #include "windows/WindowList.h"
 
 using namespace testing_support;
@@ -635,6 +637,28 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
     const bool scrollBars = g_windowList->GetShowScrollBars(view);
     Keys({VK_CONTROL}, VK_F7);
     EXPECT_NE(g_windowList->GetShowScrollBars(view), scrollBars);
+    // F7 gives the keyboard to the hotlist window and Shift+F7 shows or hides
+    // it as the menu's command does.
+    struct HotlistKeys : HotlistHook {
+        int focused = 0;
+        bool OpenNickname(HWND, const std::string&, HWND*) override { return false; }
+        void MarkVisited(const char*) override {}
+        void FocusWindow() override { ++focused; }
+    } hotlist;
+    HotlistHook* before = GetHotlistHook();
+    SetHotlistHook(&hotlist);
+    static int toggled = 0;
+    static const CommandBinding toggle[] = {{CMD_HOTLIST, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+                                                 ++toggled;
+                                                 return 0;
+                                             }}};
+    RegisterCommands(toggle);
+    Keys({}, VK_F7);
+    Keys({VK_SHIFT}, VK_F7);
+    SetHotlistHook(before);
+    RegisterCommand(CMD_HOTLIST, nullptr);
+    EXPECT_EQ(hotlist.focused, 1);
+    EXPECT_EQ(toggled, 1);
     // Plain F2 is the accelerators' (not taken here); Shift+F2 asks for a
     // nickname.
     MSG plain{frame_, WM_KEYDOWN, VK_F2, 0, 0, {}};
