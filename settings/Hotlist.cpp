@@ -58,6 +58,16 @@ public:
         // Only edits write the file; the visit goes with the next of them.
         if (Hotlist* hotlist = GetHotlist()) (void)hotlist->MarkVisited(url);
     }
+    void FocusWindow() override {
+        HWND window = HotlistWindowHandle();
+        if (!window || !IsWindow(window)) ToggleHotlistWindow();
+        window = HotlistWindowHandle();
+        if (!window || !IsWindow(window)) return;
+        if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+        // The folder tree takes the keys, as after a click in it.
+        if (HWND tree = HotlistFolderTree(); tree && IsWindow(tree)) SetFocus(tree);
+        else SetFocus(window);
+    }
 };
 
 HotlistWindows g_hotlistWindows;
