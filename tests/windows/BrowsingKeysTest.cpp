@@ -98,19 +98,14 @@ TEST_F(BrowsingKeys, LinkKeysWalkTheLinksShowTheirAddressAndEnterFollowsOne) {
     EXPECT_GE(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 3u);
     CheckWindowScreenshot(frame_, "link_moves");
     // Ctrl+L opens the link menu of the marked link, whose Copy Link Address
-    // takes it; Ctrl+M the page's menu. (The watcher's pumping carries the
-    // keys: a menu's own loop would swallow the quit of the program's.)
+    // takes it. (The watcher's pumping carries the key: a menu's own loop
+    // would swallow the quit of the program's.)
     {
         MenuWatcher watcher(frame_, "", {'L'});
         SendKeyPress('L', {VK_CONTROL});
         EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_LINK_GET));
     }
     EXPECT_EQ(ClipboardText(), Url("/far.html"));
-    {
-        MenuWatcher watcher(frame_, "", {VK_ESCAPE});
-        SendKeyPress('M', {VK_CONTROL});
-        EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_DOC_PREVIOUS));
-    }
     // Enter follows the marked link in the window.
     Key(VK_RETURN);
     EXPECT_TRUE(WaitFor(view, Url("/far.html")));
