@@ -21,7 +21,7 @@ work=$build/bench-first-paint
 mkdir -p "$work"
 page=$work/page.html
 [ -f "$page" ] || python3 "$root/tools/make-bench-page.py" "$page" 102400
-printf '[USER PREFS]\r\nSHOW SPLASH SCREEN=0\r\n' > "$work/bench.ini"
+printf '[USER PREFS]\r\nSHOW SPLASH SCREEN=0\r\nSHOW EXIT DIALOG=0\r\n' > "$work/bench.ini"
 echo "page: $page ($(stat -c %s "$page") bytes)"
 
 export ZINTU_WINEPREFIX=$run_build/bench-prefix
