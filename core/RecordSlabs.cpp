@@ -20,7 +20,31 @@ constexpr size_t kHeaderBytes = 4 * sizeof(void*) + 16;
 constexpr size_t kFirstPiece = (kHeaderBytes + RecordSlabs::kGrain - 1) & ~(RecordSlabs::kGrain - 1);
 
 size_t PieceSize(size_t cls) { return cls * RecordSlabs::kGrain; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordsOnHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecordsOnHeap = true;
+#else
+constexpr bool kRecordsOnHeap = false;
+#endif
+#else
+constexpr bool kRecordsOnHeap = false;
+#endif
 }  // namespace
+
+void* AllocateRecord(RecordSlabs& slabs, size_t size) {
+    return kRecordsOnHeap ? ::operator new(size) : slabs.Allocate(size);
+}
+
+void FreeRecord(RecordSlabs& slabs, void* piece, size_t size) {
+    if (kRecordsOnHeap) {
+        ::operator delete(piece);
+    } else {
+        slabs.Free(piece, size);
+    }
+}
 
 RecordSlabs::RecordSlabs() {
     for (Slab*& s : open_) s = nullptr;

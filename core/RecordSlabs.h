@@ -47,3 +47,10 @@ private:
     // Every slab, by address: a freed piece finds its slab here.
     std::vector<Slab*> slabs_;
 };
+
+// A piece for a record of the slabs; under AddressSanitizer one of the heap
+// instead, where it sees every read past a record and every use of a freed
+// one.
+void* AllocateRecord(RecordSlabs& slabs, size_t size);
+// Gives back a piece from AllocateRecord with the same size.
+void FreeRecord(RecordSlabs& slabs, void* piece, size_t size);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RecordSlabs.h"
 #include "html/PageProperties.h"
 #include "html/PageUrls.h"
 #include "html/UrlParts.h"
@@ -52,7 +53,29 @@ HtmlElement::HtmlElement(PageProperties* page, int type, const AttributeSlot* sl
     record_ = MakeElementRecord(type_, slots, context);
 }
 
-HtmlElement::~HtmlElement() = default;
+namespace {
+RecordSlabs& ElementSlabs() {
+    // Never destroyed: a page that a static owner frees at exit still
+    // gives its elements back to it.
+    static RecordSlabs* slabs = new RecordSlabs;
+    return *slabs;
+}
+}  // namespace
+
+void* HtmlElement::operator new(size_t size) { return AllocateRecord(ElementSlabs(), size); }
+
+void HtmlElement::operator delete(void* element, size_t size) { FreeRecord(ElementSlabs(), element, size); }
+
+HtmlElement::~HtmlElement() {
+    if (text_) FreeRecord(ElementSlabs(), text_, textSize_);
+}
+
+char* HtmlElement::NewText(size_t size) {
+    if (text_) FreeRecord(ElementSlabs(), text_, textSize_);
+    text_ = static_cast<char*>(AllocateRecord(ElementSlabs(), size));
+    textSize_ = static_cast<uint32_t>(size);
+    return text_;
+}
 
 void HtmlElement::AppendTextRuns(HtmlElement& parent, const char* text, int length, bool preformatted,
                                  bool plain) {
@@ -83,7 +106,7 @@ HtmlElement* HtmlElement::MakeText(const char* text, int length, bool preformatt
     if (preformatted) {
         int tabs = 0;
         for (int i = 0; i < length; ++i) tabs += text[i] == '\t';
-        node->text_.reset(new char[length + 7 * tabs + 1]);
+        node->NewText(static_cast<size_t>(length) + 7 * static_cast<size_t>(tabs) + 1);
         int column = 0;
         // The column matters only to expand a tab.
         for (const HtmlElement* e = tabs ? enclosing : nullptr; e; e = e->Parent()) {
@@ -92,7 +115,7 @@ HtmlElement* HtmlElement::MakeText(const char* text, int length, bool preformatt
                 break;
             }
         }
-        char* out = node->text_.get();
+        char* out = node->text_;
         for (int i = 0; i < length; ++i) {
             unsigned char c = static_cast<unsigned char>(text[i]);
             if (c == '\t') {
@@ -109,8 +132,8 @@ HtmlElement* HtmlElement::MakeText(const char* text, int length, bool preformatt
         }
         *out = '\0';
     } else {
-        node->text_.reset(new char[length + 2]);
-        char* out = node->text_.get();
+        node->NewText(static_cast<size_t>(length) + 2);
+        char* out = node->text_;
         bool inSpace = false;
         for (int i = 0; i < length; ++i) {
             unsigned char c = static_cast<unsigned char>(text[i]);
@@ -125,7 +148,7 @@ HtmlElement* HtmlElement::MakeText(const char* text, int length, bool preformatt
         *out++ = ' ';
         *out = '\0';
     }
-    if (!plain) DecodeEntities(node->text_.get());
+    if (!plain) DecodeEntities(node->text_);
     return node;
 }
 
@@ -135,9 +158,8 @@ HtmlElement* HtmlElement::Copy() const {
     copy->captionAlign_ = captionAlign_;
     if (record_) copy->record_ = record_->Clone();
     if (text_) {
-        size_t n = std::strlen(text_.get());
-        copy->text_.reset(new char[n + 1]);
-        std::memcpy(copy->text_.get(), text_.get(), n + 1);
+        const size_t n = std::strlen(text_);
+        std::memcpy(copy->NewText(n + 1), text_, n + 1);
     }
     for (HtmlElement* child = FirstChild(); child; child = child->NextSibling())
         child->Copy()->AppendToParent(*copy);
@@ -440,7 +462,7 @@ bool HtmlElement::ContainsContent() const {
             case kTagTextarea:
                 return true;
             case kTextNode:
-                for (const char* p = e->text_.get(); p && *p; ++p) {
+                for (const char* p = e->text_; p && *p; ++p) {
                     if (!IsCollapsibleSpace(static_cast<unsigned char>(*p))) return true;
                 }
                 break;
@@ -479,7 +501,7 @@ int HtmlElement::GetColumnAfterText() const {
         const auto* e = static_cast<const HtmlElement*>(n);
         if (e->type_ == kTagBr) return column;
         if (e->type_ != kTextNode || !e->text_) continue;
-        const char* text = e->text_.get();
+        const char* text = e->text_;
         int length = static_cast<int>(std::strlen(text));
         for (int i = length - 1; i >= 0; --i) {
             if (text[i] == '\n' || text[i] == '\r') return column + (length - i - 1);

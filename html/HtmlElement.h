@@ -3,6 +3,7 @@
 // nodes (TreeNode); a node owns its record or its text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ public:
     // META is acted on at once and keeps nothing.
     HtmlElement(PageProperties* page, int type, const AttributeSlot* slots, bool implied);
     ~HtmlElement() override;
+
+    // Elements and their text come from slabs of their own size: a long
+    // page makes hundreds of thousands of them.
+    static void* operator new(size_t size);
+    static void operator delete(void* element, size_t size);
 
     // A text node: preformatted text keeps its white space (tabs expanded to
     // columns of 8, counted from the enclosing PRE's last line), normal text
@@ -54,7 +60,7 @@ public:
     }
 
     // Typed accessors: 0, -1 or an empty URL for other types.
-    const char* GetText() const { return type_ == kTextNode ? text_.get() : nullptr; }
+    const char* GetText() const { return type_ == kTextNode ? text_ : nullptr; }
     bool HasAncestorOfType(int type) const;
     bool IsInList() const;
     bool IsInDefinitionList() const;
@@ -114,10 +120,13 @@ public:
 private:
     HtmlElement() = default;
     void ProcessMeta(PageProperties* page, const AttributeSlot* slots);
+    // A text buffer of the given size for the node, which owns it.
+    char* NewText(size_t size);
 
     int type_ = kRootElement;
+    uint32_t textSize_ = 0;  // of the buffer, to give it back
     std::unique_ptr<ElementRecord> record_;
-    std::unique_ptr<char[]> text_;
+    char* text_ = nullptr;
     uint8_t captionAlign_ = 3;
     bool implied_ = false;
     bool tokenSeen_ = false;
