@@ -143,6 +143,7 @@ void CreateGlobalObjects(HWND frame) {
             SaveViewerTable(*viewers, *g_preferences);
         AdoptViewerTable(std::move(viewers));
     }
+    InstallViewerContentTypes();
     SetViewerSystem(&g_viewerSystem);
     // Every document a window loads goes where the viewer table says.
     InstallDocumentViewers();
@@ -185,6 +186,7 @@ void DestroyGlobalObjects(HWND frame) {
     SetGlobalHistorySource(nullptr);
     Free(g_historyList);
     SetViewerSystem(nullptr);
+    RemoveViewerContentTypes();
     AdoptViewerTable(nullptr);
     DestroyMessageBoxes();
     if (g_selectCursor) DestroyCursor(g_selectCursor);

@@ -205,6 +205,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     PostMessageA(frame, kMsgStartupFinished, 0, 0);
     int code = RunMessageLoop();
+    StopSecurityAtExit();
     ReleaseBoldGuiFont();
     EndSocketLayer();
     return code;

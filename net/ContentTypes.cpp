@@ -18,7 +18,16 @@ constexpr KnownContentType kTypes[] = {
     {"application/x-cardnet", "cne", kKindCardEncrypted},
 };
 
+ContentTypeSource* g_contentTypeSource = nullptr;
+
 }  // namespace
+
+void SetContentTypeSource(ContentTypeSource* source) {
+    g_contentTypeSource = source;
+}
+ContentTypeSource* GetContentTypeSource() {
+    return g_contentTypeSource;
+}
 
 const KnownContentType* FindContentTypeByType(const char* type) {
     if (type == nullptr) return nullptr;

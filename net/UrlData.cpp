@@ -372,14 +372,21 @@ int UrlRecord::KindFromContentType(const char* type, const char* name, const cha
     std::string t = type ? type : "";
     bool trust = GetUrlSettings().trustServerTypes;
     bool weak = t.empty() || (!trust && (t == "text/plain" || t == "application/octet-stream"));
+    ContentTypeSource* viewers = GetContentTypeSource();
     if (weak) {
-        const KnownContentType* byExt = FindContentTypeByExtension(ext);
-        if (!byExt) {
-            // A type given by a trusted server stands; otherwise the data decides.
-            if (t.empty() || !trust) return kKindNotYetKnown;
-        } else {
+        std::string listed;
+        if (viewers && !ext.empty() && viewers->TypeOfExtension(ext, listed)) {
+            t = listed;
+        } else if (const KnownContentType* byExt = FindContentTypeByExtension(ext)) {
             t = byExt->type;
+        } else if (t.empty() || !trust) {
+            // A type given by a trusted server stands; otherwise the data decides.
+            return kKindNotYetKnown;
         }
+    }
+    if (viewers) {
+        int kind = viewers->KindOfType(t.c_str());
+        if (kind >= 0) return kind;
     }
     if (const KnownContentType* byType = FindContentTypeByType(t.c_str())) return byType->kind;
     return t == "*/*" ? kKindNotYetKnown : kKindUnknownType;

@@ -48,7 +48,8 @@ enum LoadStatus : int {
     kLoadEmpty = 1,  // not fetched (offline), could not start, stopped or discarded
     kLoadLoaded = 2,
     kLoadLoading = 3,
-    kLoadNews = 4,        // owned by the news code
+    kLoadStopped = 4,     // the last waiting window went away while loading
+    kLoadNews = 4,        // owned by the news code (its data released)
     kLoadFailed = 5,      // an error was reported to the targets
     kLoadDelivering = 7,  // stored data is being delivered from the cache file
 };

@@ -1,5 +1,6 @@
 // The windows waiting for a URL record, and load requests.
 #include <cstring>
+#include <vector>
 
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
@@ -220,7 +221,7 @@ void UrlRecord::RemoveTarget(MessageHandler* handler) {
         if (pageContent_) pageContent_->StopFeeding(kLoadEmpty);
         if (GetStorage() == kStoredInFile) FreeBuffer();
         // Stopped before its end: the partial data is not a loaded copy.
-        SetLoadStatus(kLoadEmpty);
+        SetLoadStatus(kLoadStopped);
         return;
     }
     if (wasFirst) HandOverProducer();
@@ -239,12 +240,24 @@ void UrlRecord::ReplaceTarget(MessageHandler* oldHandler, MessageHandler* newHan
         targets_.Add(newHandler, MessageTargetList::EntryFlags(isInline, flagB, flagC) |
                                      MessageTargetList::kNewEntry | MessageTargetList::kAppend);
     bool wasFirst = registeredWith_ == oldHandler;
-    if (wasFirst) Unregister();
+    // What the old first window was waiting for on our behalf (plug-ins
+    // done, a script's result, scripts run) its successor waits for now.
+    std::vector<uint32_t> waits;
+    if (wasFirst) {
+        for (uint32_t m : {kMsgPluginsEnded, kMsgScriptResult, kMsgScriptsPending}) {
+            if (m == kMsgScriptResult && scheme_ != kSchemeJavascript) continue;
+            if (oldHandler->IsRegistered(this, m, id_)) waits.push_back(m);
+        }
+        Unregister();
+    }
     targets_.Remove(oldHandler);
+    if (MessageHandler* successor = FirstTarget(); successor && wasFirst) {
+        for (uint32_t m : waits) RegisterFor(successor, m, id_);
+    }
     if (GetLoadStatusHere() != kLoadLoading) return;
     if (targets_.IsEmpty()) {
         DropConnection();
-        SetLoadStatus(kLoadEmpty);
+        SetLoadStatus(kLoadStopped);
         return;
     }
     if (wasFirst) HandOverProducer();

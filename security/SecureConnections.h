@@ -24,3 +24,7 @@ bool SecureConnectionsAvailable();
 // answers whether there was anything to stop.
 bool StopCertificateStore();
 bool StopSecureSessions();
+// All of it at exit, after the windows and their connections are gone: the
+// random generator's state is kept for the next run (znrand.dat), then the
+// sessions, the store and the library stop.
+void StopSecurityAtExit();

@@ -122,8 +122,19 @@ void ShowDocument(ViewerWindow window, const UrlHandle& url, bool withPlugin) {
         windows->SetLoadFinished(window);
         return;
     }
-    // Certificates and MIME messages are taken care of where they arrive.
-    if (kind == kTypeUserCert || kind == kTypeCaCert || kind == kTypePem || kind == kTypeMimeMessage) return;
+    if (kind == kTypeUserCert || kind == kTypeCaCert || kind == kTypePem) {
+        // A certificate is offered for the store once it is all here: a
+        // user certificate as personal, an authority's as an authority, a
+        // PEM file as personal when its key was made here.
+        if (!IsLoaded(*url.Record())) return;
+        std::string file = LocalFileOf(*url.Record());
+        windows->SetLoadFinished(window);
+        if (g_system && !file.empty())
+            g_system->InstallCertificate(window, kind == kTypeUserCert ? 1 : kind == kTypeCaCert ? 0 : 2, file);
+        return;
+    }
+    // MIME messages are taken care of where they arrive.
+    if (kind == kTypeMimeMessage) return;
     windows->ShowInWindow(window, url, withPlugin);
 }
 

@@ -60,6 +60,10 @@ public:
     // Opens the file with its registered application.
     virtual bool ShellOpen(const std::string& path) = 0;
     virtual void OpenUnknownTypeDialog(ViewerWindow window, const UrlHandle& url) = 0;
+    // Offers the certificates of a loaded file for the store (mode 1
+    // personal, 0 authorities, 2 personal when its key is held), with the
+    // window as the dialogs' owner.
+    virtual void InstallCertificate(ViewerWindow window, int mode, const std::string& path) = 0;
 };
 
 void SetViewerWindows(ViewerWindows* windows);

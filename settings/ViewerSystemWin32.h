@@ -12,4 +12,5 @@ public:
     bool RunProgram(const std::string& program, const std::string& argument) override;
     bool ShellOpen(const std::string& path) override;
     void OpenUnknownTypeDialog(ViewerWindow window, const UrlHandle& url) override;
+    void InstallCertificate(ViewerWindow window, int mode, const std::string& path) override;
 };

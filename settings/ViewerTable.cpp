@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/StringHelpers.h"
+#include "net/ContentTypes.h"
 
 namespace {
 
@@ -93,6 +94,33 @@ ViewerTable* GetViewerTable() {
 
 void AdoptViewerTable(std::unique_ptr<ViewerTable> table) {
     g_table = std::move(table);
+}
+
+namespace {
+
+// The loader's content kinds from the table of the moment.
+class ViewerContentTypes : public ContentTypeSource {
+public:
+    int KindOfType(const char* type) override {
+        const ViewerEntry* e = g_table && type ? g_table->FindByMimeType(type) : nullptr;
+        return e ? e->internalType : -1;
+    }
+    bool TypeOfExtension(const std::string& extension, std::string& type) override {
+        const ViewerEntry* e = g_table ? g_table->FindByIndex(g_table->FindByExtension(extension)) : nullptr;
+        if (!e) return false;
+        type = e->mimeType;
+        return true;
+    }
+};
+ViewerContentTypes g_viewerContentTypes;
+
+}  // namespace
+
+void InstallViewerContentTypes() {
+    SetContentTypeSource(&g_viewerContentTypes);
+}
+void RemoveViewerContentTypes() {
+    if (GetContentTypeSource() == &g_viewerContentTypes) SetContentTypeSource(nullptr);
 }
 
 bool ViewerEntry::HasExtension(std::string_view extension) const {

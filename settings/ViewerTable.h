@@ -191,3 +191,7 @@ private:
 // a table in place and deletes the one before it (null: none is left).
 ViewerTable* GetViewerTable();
 void AdoptViewerTable(std::unique_ptr<ViewerTable> table);
+// The loader takes content kinds from the global table (whichever is in
+// place at the time) from InstallViewerContentTypes on.
+void InstallViewerContentTypes();
+void RemoveViewerContentTypes();

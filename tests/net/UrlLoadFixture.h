@@ -48,7 +48,8 @@ struct RecordingContent : UrlPageContent {
     }
     bool CanTakeData() const override { return true; }
     bool IsComplete() const override { return finals > 0; }
-    bool HasPendingWork() const override { return false; }
+    // Whether the page still has scripts to run once its data is in.
+    bool HasPendingWork() const override { return scriptsPending; }
     void StopFeeding(int reason) override {
         stopReason = reason;
         ++finals;
@@ -56,6 +57,7 @@ struct RecordingContent : UrlPageContent {
     std::string fed;
     int finals = 0;
     int stopReason = 0;
+    bool scriptsPending = false;
 };
 
 inline std::unique_ptr<UrlPageContent> MakeRecordingContent(UrlRecord&) {

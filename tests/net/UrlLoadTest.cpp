@@ -554,9 +554,36 @@ TEST_F(UrlLoadTest, AClosedWindowLeavesTheLoadToTheOthers) {
     UrlHandle other = Find(At("/page32000.html"));
     ASSERT_EQ(other->StartLoad(view_.get(), UrlHandle(), false, false), 0);
     urls_->ForgetWindow(view_.get());
-    EXPECT_EQ(other->GetLoadStatusHere(), kLoadEmpty);
+    EXPECT_EQ(other->GetLoadStatusHere(), kLoadStopped);
     testing_support::PumpFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(other->GetLoadStatusHere(), kLoadEmpty);
+    EXPECT_EQ(other->GetLoadStatusHere(), kLoadStopped);
+}
+
+TEST_F(UrlLoadTest, TheNextWindowWaitsForThePageScriptsOfAClosedOne) {
+    SetPageContentFactory([](UrlRecord&) -> std::unique_ptr<UrlPageContent> {
+        auto content = std::make_unique<RecordingContent>();
+        content->scriptsPending = true;
+        return content;
+    });
+    UrlHandle h = Find(At("/small.html"));
+    ASSERT_EQ(h->StartLoad(view_.get(), UrlHandle(), false, false), 0);
+    ASSERT_EQ(h->StartLoad(other_.get(), UrlHandle(), false, false), 0);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return recorder_->Find(kMsgScriptsPending, h->GetId()); }));
+    const uint32_t id = h->GetId();
+    // The record waits through the first window; that one closes while the
+    // page's scripts still run, and the record hears from the other that
+    // they are done.
+    MessageHandler* waiting = view_->IsRegistered(h.Record(), kMsgScriptsPending, id) ? view_.get() : other_.get();
+    MessageHandler* staying = waiting == view_.get() ? other_.get() : view_.get();
+    ASSERT_TRUE(waiting->IsRegistered(h.Record(), kMsgScriptsPending, id));
+    ASSERT_FALSE(staying->IsRegistered(h.Record(), kMsgScriptsPending, id));
+    urls_->ForgetWindow(waiting);
+    EXPECT_FALSE(waiting->IsRegistered(h.Record(), kMsgScriptsPending, id));
+    ASSERT_TRUE(staying->IsRegistered(h.Record(), kMsgScriptsPending, id));
+    Content(h)->scriptsPending = false;
+    staying->Post(kMsgScriptsPending, id, 0);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return h->GetLoadStatusHere() == kLoadLoaded; }));
+    EXPECT_EQ(Content(h)->fed, ReadAll(WwwFile("small.html")));
 }
 
 TEST_F(UrlLoadTest, SecondWindowJoinsARunningLoad) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/FrameWindow.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
+#include "net/Base64.h"
 #include "security/SecureConnections.h"
 #include "security/SecurityLibrary.h"
 #include "security/SecurityManager.h"
@@ -142,6 +144,67 @@ TEST_F(HttpsWindowUntrusted, AnUnknownAuthorityIsAskedInTheCertificateDialog) {
     SetSslUserInterface(nullptr);
     for (int button : {IDCANCEL, IDOK})
         AskAndAnswer({"127.0.0.1", "Certificate signer not found", button}, "certificate-signer-not-found");
+}
+
+// An authority's certificate downloaded as a page is offered for the store;
+// once installed it vouches for the server it signed, unasked.
+TEST_F(HttpsWindowUntrusted, ADownloadedAuthorityIsInstalledAndTrusted) {
+    SetSslUserInterface(nullptr);
+    std::vector<uint8_t> der = security_test::DataFile("https/ca.der");
+    std::string base64 = Base64Encode(std::string(der.begin(), der.end()));
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    for (size_t i = 0; i < base64.size(); i += 64) pem += base64.substr(i, 64) + "\n";
+    pem += "-----END CERTIFICATE-----\n";
+    ScriptedServer server({{ScriptStep::Expect, "\r\n\r\n"},
+                           {ScriptStep::Send, "HTTP/1.0 200 OK\r\nContent-Type: application/x-x509-ca-cert\r\n\r\n" + pem},
+                           {ScriptStep::Close, ""}});
+    std::string shown;
+    {
+        DialogDriver offer("Install Authority Certificate", [&](HWND d) {
+            shown = StaticTexts(d);
+            CheckWindowScreenshot(d, "install-authority-certificate");
+            PressDialogButton(d, IDOK);
+        });
+        std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/authority";
+        HWND view = OpenTypedUrl(nullptr, url.c_str(), nullptr, false, 0);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return offer.Found(); }, std::chrono::seconds(20))) << server.Received();
+        EXPECT_TRUE(PumpUntil([&] { return g_windowList->GetLoadState(view) == kWindowIdle; },
+                              std::chrono::seconds(20)));
+    }
+    EXPECT_NE(shown.find("Install this Certificate Authority's certificate chain in the database?"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Zintu Test Authority"), std::string::npos) << shown;
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+
+    // The store in place now holds it (and, as the session's store was not
+    // saved with them, is given the test server's suite again).
+    ASSERT_NE(g_securityManager, nullptr);
+    bool stored = false;
+    for (ListNode* n = g_securityManager->authorities.First(); n; n = n->Next()) {
+        const auto* entry = static_cast<StoredCertificate*>(n);
+        stored = stored || (entry->certificate.Length() == der.size() &&
+                            std::equal(der.begin(), der.end(), entry->certificate.Data()));
+    }
+    EXPECT_TRUE(stored);
+    CipherSuiteList& offered = g_securityManager->preferences.activeSsl3Suites;
+    offered.Resize(0);
+    offered.Append(CipherSuiteItem(0, 0x02));
+    // The server the authority signed is taken without a question.
+    ClearSslSessionCache();
+    ClearAcceptedCertificates();
+    DialogPresser asked("Certificate signer not found", IDCANCEL);
+    std::string url = "https://127.0.0.1:" + std::to_string(ServerPortFromEnv("TLS")) + "/page.html";
+    HWND view = OpenTypedUrl(nullptr, url.c_str(), nullptr, false, 0);
+    ASSERT_NE(view, nullptr);
+    DocumentWindow* w = g_windowList->FindWindowById(view);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return WindowTitle(w->Frame()).rfind("Secure test page", 0) == 0; },
+                          std::chrono::seconds(20)))
+        << WindowTitle(w->Frame()) << " asked " << asked.Presses() << " " << asked.SeenText() << " boxes "
+        << (g_boxes.empty() ? std::string() : g_boxes.back());
+    EXPECT_EQ(asked.Presses(), 0);
 }
 
 TEST_F(HttpsWindow, AWrongNameIsAskedInTheCertificateDialog) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "security/BuiltInRoots.h"
+#include "security/SecureConnections.h"
 #include "security/SecurityLibrary.h"
 #include "security/SecurityManager.h"
 #include "tests/security/SecurityTestData.h"
@@ -280,6 +281,28 @@ TEST_F(SecurityStore, FilterKeepsAvailableOrderReversed) {
     ASSERT_EQ(active.Count(), 2u);
     EXPECT_EQ(active.Item(0).Code(), 4);
     EXPECT_EQ(active.Item(1).Code(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the end of a run leaves: the generator's state in znrand.dat, which
+// the next run's state replaces, and a store made afresh from its files.
+TEST_F(SecurityStore, TheEndOfARunKeepsTheRandomStateAndStopsTheStore) {
+    std::vector<std::string> seeds;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(StartSecurityLibrary(), 1);
+        uint8_t bytes[16];
+        ASSERT_TRUE(GetRandomBytes(bytes, sizeof bytes));
+        g_securityManager = new SecurityManager(true);
+        StopSecurityAtExit();
+        EXPECT_EQ(g_securityManager, nullptr);
+        EXPECT_FALSE(SecurityLibraryStarted());
+        seeds.push_back(ReadWholeFile(File("znrand.dat")));
+        EXPECT_FALSE(seeds.back().empty()) << "run " << run;
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // window list and a system that record what they were asked.
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Recorder : RecordingViewerWindows, ViewerSystem {
         return true;
     }
     void OpenUnknownTypeDialog(ViewerWindow, const UrlHandle&) override { log.push_back("ask"); }
+    void InstallCertificate(ViewerWindow, int mode, const std::string& path) override {
+        log.push_back("install " + std::to_string(mode) + " " + path);
+    }
 };
 
 class ViewerDispatchTest : public ::testing::Test {
@@ -111,7 +115,11 @@ TEST_F(ViewerDispatchTest, ActionsAtStartAndAtLoadEnd) {
         {"http://h.test/p.smp", "x-sample/thing", kTypeOther, {"show with plug-in"}, {"show with plug-in"}},
         {"http://h.test/p.prg", "x-run/prog", kTypeOther, {}, {"run C:\\tools\\viewer.exe " + path + "znt", "finished"}},
         {"http://h.test/s.wav", "audio/x-wav", kTypeWav, {}, {"wav " + path + "znt", "finished"}},
-        {"http://h.test/c.crt", "application/x-x509-ca-cert", kTypeCaCert, {}, {}},
+        // Certificates wait for their whole file, then go to the store:
+        // a user's as personal, an authority's as such, PEM by its key.
+        {"http://h.test/c.crt", "application/x-x509-ca-cert", kTypeCaCert, {}, {"finished", "install 0 " + path + "znt"}},
+        {"http://h.test/u", "application/x-x509-user-cert", kTypeUserCert, {}, {"finished", "install 1 " + path + "znt"}},
+        {"http://h.test/k.pem", "application/x-pem-file", kTypePem, {}, {"finished", "install 2 " + path + "znt"}},
     };
     for (const Case& c : cases) {
         rec_.pending.clear();
@@ -167,6 +175,45 @@ TEST_F(ViewerDispatchTest, PendingChoicesSavingAndFailedPrograms) {
     EXPECT_EQ(ProgramArgument("C:\\cache\\znt00001.mid", 2), "znt00001.mid,CD");
     EXPECT_EQ(ProgramArgument("C:\\cache\\znt00001.mid", 0), "C:\\cache\\znt00001.mid");
     EXPECT_EQ(ProgramArgument("C:\\", 1), "C:\\,HD");
+}
+
+}  // namespace
+
+namespace {
+
+// The loader's content kinds come from the viewer table in place: its
+// certificate, PEM and script types, the extensions it lists for a weak
+// server type, and a type the user added (kept as a file).
+TEST_F(ViewerDispatchTest, ContentKindsComeFromTheTableInPlace) {
+    auto global = std::make_unique<ViewerTable>(table_);
+    (void)global->AddEntry(kViewerSave, "application/x-thing", nullptr, "thg", nullptr, nullptr, false);
+    AdoptViewerTable(std::move(global));
+    InstallViewerContentTypes();
+    const struct {
+        const char* type;
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"application/x-x509-ca-cert", "http://h.test/ca", kTypeCaCert},
+        {"APPLICATION/X-X509-USER-CERT", "http://h.test/u", kTypeUserCert},
+        {"application/octet-stream", "http://h.test/root.crt", kTypeCaCert},
+        {nullptr, "http://h.test/mine.pem", kTypePem},
+        {"text/plain", "http://h.test/s.js", kTypeScript},
+        {"application/x-thing", "http://h.test/t", kTypeOther},
+        {nullptr, "http://h.test/t.thg", kTypeOther},
+        {"text/html", "http://h.test/p", kTypeHtml},
+        {"image/gif", "http://h.test/p.gif", kTypeGif},
+        {"application/x-not-listed", "http://h.test/p", kTypeOther},
+        {nullptr, "http://h.test/p", kTypeUnknown},
+    };
+    UrlHandle h("http://h.test/", true);
+    for (const auto& c : cases)
+        EXPECT_EQ(h->KindFromContentType(c.type, c.name, nullptr), c.kind) << (c.type ? c.type : "-") << " " << c.name;
+    RemoveViewerContentTypes();
+    AdoptViewerTable(nullptr);
+    // Without the table the program's own types serve.
+    EXPECT_EQ(h->KindFromContentType("text/html", "http://h.test/p", nullptr), kTypeHtml);
+    EXPECT_EQ(h->KindFromContentType("application/x-x509-ca-cert", "http://h.test/p", nullptr), kTypeOther);
 }
 
 }  // namespace
