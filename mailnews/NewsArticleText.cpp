@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mailnews/MimeDecoder.h"
 #include "mailnews/NewsHeaders.h"
 
 namespace {
@@ -47,6 +48,8 @@ void NewsArticleBody::Reset() {
     body_.clear();
     headerCarry_.clear();
     lineCarry_.clear();
+    mime_.reset();
+    mimeCarry_.clear();
 }
 
 void NewsArticleBody::SetHeaderText(const char* text, size_t length) {
@@ -116,10 +119,47 @@ void NewsArticleBody::TakeLine(const char* line, size_t length, std::string& out
     if (storeOpen_ && store_ && made) store_->Append(reinterpret_cast<const char*>(bytes), made);
 }
 
+void NewsArticleBody::PublishMimeParts(const MimeDecoder& part, const std::string& shown) {
+    for (const auto& child : part.Children()) PublishMimeParts(*child, shown);
+    // Only parts the text names as attachments get a record.
+    if (!part.Children().empty() || part.Url().empty() || !store_) return;
+    if (shown.find(part.Url()) == std::string::npos) return;
+    const std::string name = part.Url().substr(part.Url().rfind('/') + 1);
+    if (!store_->Open(part.Url(), name)) return;
+    store_->Append(part.Body().data(), part.Body().size());
+    store_->Close();
+}
+
+void NewsArticleBody::FeedMimeBody(const char* data, size_t length, bool more, std::string& out) {
+    if (!mime_) {
+        mime_ = std::make_shared<MimeDecoder>(secure_ ? "snewsatt" : "newsatt", kMime8bit);
+        mime_->Feed(header_);
+        mime_->Feed("\r\n");
+    }
+    // The decoder takes whole lines: the tail after the last line end
+    // waits for the next piece.
+    std::string text = std::move(mimeCarry_);
+    mimeCarry_.clear();
+    text.append(data, length);
+    const size_t cut = more ? text.find_last_of("\r\n") : text.size() - 1;
+    if (more && cut == std::string::npos) {
+        mimeCarry_ = std::move(text);
+        return;
+    }
+    if (!text.empty()) mime_->Feed(std::string_view(text).substr(0, cut + 1));
+    if (more) {
+        mimeCarry_.assign(text, cut + 1, std::string::npos);
+        return;
+    }
+    mime_->Finish();
+    mime_->RenderText(out, 1, 0);
+    PublishMimeParts(*mime_, out);
+}
+
 void NewsArticleBody::FeedBody(const char* data, size_t length, bool more) {
     std::string out;
     if (IsMime()) {
-        out.assign(data, length);
+        FeedMimeBody(data, length, more, out);
     } else {
         // Lines are taken whole: a piece that ends inside a line keeps its
         // tail for the next one.

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <string_view>
+
+class MimeDecoder;
 
 // Receives the bytes of decoded attachments (the URL records of the
 // loader).
@@ -56,6 +59,8 @@ public:
 private:
     void TakeLine(const char* line, size_t length, std::string& out);
     void FinishAttachment(std::string& out);
+    void FeedMimeBody(const char* data, size_t length, bool more, std::string& out);
+    void PublishMimeParts(const MimeDecoder& part, const std::string& shown);
 
     bool secure_;
     NewsAttachmentStore* store_;
@@ -64,4 +69,7 @@ private:
     std::string headerCarry_, lineCarry_;
     bool inBlock_ = false, endSeen_ = false, storeOpen_ = false;
     std::string attachmentUrl_;
+    // MIME articles: decoded whole, shown when the last piece came.
+    std::shared_ptr<MimeDecoder> mime_;
+    std::string mimeCarry_;
 };

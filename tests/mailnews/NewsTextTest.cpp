@@ -186,6 +186,39 @@ TEST(NewsArticleTextTest, UuencodedFilesBecomeAttachmentsNamedInTheText) {
     EXPECT_TRUE(none.urls.empty());
 }
 
+TEST(NewsArticleTextTest, MimeArticlesShowTheirTextAndPublishTheirAttachments) {
+    const std::string article =
+        "From: a@b\r\nSubject: parts\r\nMime-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"sep\"\r\n\r\n"
+        "--sep\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "Caf=E9 news.\r\n"
+        "--sep\r\nContent-Type: image/gif; name=\"pic.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "R0lGODlhAQABAAAAACw=\r\n"
+        "--sep--\r\n";
+    // Fed whole and in small pieces cut anywhere, as the network gives it.
+    for (size_t piece : {article.size(), size_t{7}}) {
+        SCOPED_TRACE(piece);
+        Kept kept;
+        NewsArticleBody body(true, &kept);
+        for (size_t at = 0; at < article.size(); at += piece) {
+            const std::string part = article.substr(at, piece);
+            body.FeedArticleText(part.data(), part.size(), false);
+        }
+        body.FeedArticleText("", 0, true);
+        ASSERT_EQ(kept.urls.size(), 1u);
+        const std::string& url = kept.urls[0];
+        EXPECT_EQ(url.rfind("snewsatt:/", 0), 0u);
+        EXPECT_EQ(url.substr(url.rfind('/')), "/pic.gif");
+        EXPECT_EQ(kept.bytes[url], std::string("GIF89a\1\0\1\0\0\0\0,", 14));
+        EXPECT_EQ(kept.closed, 1);
+        const std::string& text = body.BodyText();
+        EXPECT_EQ(text.rfind("Caf\xE9 news.", 0), 0u) << text;
+        EXPECT_NE(text.find("Decoded Attachment(s)"), std::string::npos) << text;
+        EXPECT_NE(text.find(url), std::string::npos) << text;
+        EXPECT_EQ(text.find("R0lG"), std::string::npos) << text;
+    }
+}
+
 int32_t Chars(std::string_view t, bool, bool) {
     return static_cast<int32_t>(t.size()) * 10;
 }
