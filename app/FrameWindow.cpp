@@ -23,7 +23,9 @@
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
 #include "settings/PreferenceDialogs.h"
+#include "windows/DdeServer.h"
 #include "windows/DocumentFrame.h"
+#include "windows/HelpWindow.h"
 #include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
@@ -154,6 +156,8 @@ LRESULT FrameWindow::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
     g_arrowCursor = LoadCursor(nullptr, IDC_ARROW);
     g_waitCursor = LoadCursor(nullptr, IDC_WAIT);
     g_selectCursor = LoadCursorA(g_instance, "SELECT");
+    // Other programs reach us from here on.
+    CreateDdeServer();
     // The automatic return home counts from start-up, not from 1970.
     lastGoHomeTime_ = CoarseClockNow();
     // The frame and everything it holds stand: the program has started.
@@ -352,7 +356,9 @@ int RegisterWindowClasses(HINSTANCE instance) {
     // The compose and help windows register their classes with their own
     // code; the frame's and the document windows' decide whether we can run.
     if (!FrameWindow::RegisterClass(instance)) return 0;
-    return RegisterDocumentWindowClasses(instance) ? 1 : 0;
+    bool documents = RegisterDocumentWindowClasses(instance);
+    (void)RegisterHelpWindowClass(instance);
+    return documents ? 1 : 0;
 }
 
 HMENU FindWindowMenu(HMENU menu, int position) {

@@ -32,6 +32,8 @@
 #include "settings/ViewerSystemWin32.h"
 #include "settings/ViewerTable.h"
 #include "settings/ViewerTableIni.h"
+#include "windows/DdeServer.h"
+#include "windows/HelpWindow.h"
 #include "windows/HistoryList.h"
 #include "windows/OpenUrlDialog.h"
 #include "windows/Printing.h"
@@ -129,6 +131,7 @@ void CreateGlobalObjects(HWND frame) {
     g_mainHandler = new (std::nothrow) MessageHandler(frame);
     CreateFontTable();
     g_windowList = new (std::nothrow) WindowList;
+    CreateHelpViewer();
     // The tree controls of the hotlist and transfer windows; without the
     // library those windows show no trees, and the rest works.
     (void)LoadTreeControlLibrary(g_instance ? g_instance : GetModuleHandleA(nullptr));
@@ -166,6 +169,8 @@ void RestoreSavedSession(HWND frame, bool noWindows) {
 
 void DestroyGlobalObjects(HWND frame) {
     KillTimer(frame, FrameTimerId);
+    // Its view is a window of the list: it goes while the list is there.
+    DestroyHelpViewer();
     // What the next run restores, while the windows and lists are there.
     SaveSession(g_typedUrls, g_historyList);
     // The document windows go first: their documents hold URL records,
@@ -208,4 +213,5 @@ void DestroyGlobalObjects(HWND frame) {
     UnloadJpegLibrary();
     // A blocking call is cancelled rather than waited for: the process ends.
     if (!UnloadWinsock()) CancelBlockingSocketCall();
+    DestroyDdeServer();
 }

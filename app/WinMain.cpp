@@ -18,6 +18,7 @@
 #include "core/AppGlobals.h"
 #include "core/CommandLine.h"
 #include "core/DelayedMessageQueue.h"
+#include "core/DialogRuntime.h"
 #include "core/InternalMessages.h"
 #include "core/MemoryManager.h"
 #include "core/MessageBoxes.h"
@@ -41,6 +42,8 @@
 #include "settings/PreferenceDialogs.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/ButtonClassHook.h"
+#include "windows/DdeServer.h"
+#include "windows/HelpWindow.h"
 #include "windows/DocumentFrame.h"
 #include "windows/MainToolbars.h"
 #include "windows/TimedMessageBox.h"
@@ -128,6 +131,9 @@ void InstallLayerInterfaces() {
     InstallNewsReader();
     RegisterPreferenceCommands();
     InstallWindowSetKeeper();
+    // Context help and the help commands show their pages in the viewer.
+    SetHelpPageOpener(ShowHelpPage);
+    RegisterHelpCommands();
 }
 
 }  // namespace
@@ -136,8 +142,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     g_instance = instance;
     // Held until the process ends: a second start finds it and leaves.
     HANDLE running = CreateMutexA(nullptr, TRUE, "Zintu Create");
-    if (!running || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    bool secondStart = !running || GetLastError() == ERROR_ALREADY_EXISTS;
     std::vector<std::string> words = ArgumentWords();
+    if (secondStart) {
+        // The addresses of a second start open in the running program.
+        if (commandLine && *commandLine && words.size() > 1 && !IsUninstallRequest(words))
+            (void)HandAddressesToRunningProgram(ParseCommandLine(words).urls);
+        return 0;
+    }
     // Nothing can undo the default-browser registration yet: the uninstaller
     // that runs this must not take the associations as restored.
     if (IsUninstallRequest(words)) return kExitNothingUndone;
@@ -207,6 +219,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     int code = RunMessageLoop();
     StopSecurityAtExit();
     ReleaseBoldGuiFont();
+    EndDde();
     EndSocketLayer();
     return code;
 }

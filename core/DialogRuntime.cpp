@@ -66,6 +66,13 @@ BOOL HelpFront(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int help
         return FALSE;
     }
     switch (message) {
+        case WM_HELP:
+            // F1 in a modal dialog, whose own loop the program's does not see.
+            if (!helpContext) return FALSE;
+            OpenHelpTopic(window, 1, helpContext);
+            *result = TRUE;
+            if (dialog) SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
+            return TRUE;
         case WM_KEYDOWN:
             if (g_helpMode && wParam == VK_ESCAPE) {
                 LeaveHelpMode(window);

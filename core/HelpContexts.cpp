@@ -67,6 +67,9 @@ constexpr Page kPages[] = {
     {20127, "prefmenu.htm#hotlist"},
     {20128, "prefmenu.htm#default"},
     {20136, "dialogs.htm#fileuplf"},
+    {20140, "dialogs.htm#security"},
+    {20141, "dialogs.htm#security"},
+    {20142, "dialogs.htm#security"},
 };
 
 }  // namespace
@@ -82,4 +85,10 @@ const char* HelpPageOfContext(int context) {
     for (const Page& p : kPages)
         if (p.context == context) return p.page;
     return "index.htm";
+}
+
+std::string HelpPagePath(const std::string& folder, const char* page) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + (page ? page : "");
 }

@@ -87,25 +87,6 @@ void OnFrameMove(HWND frame, HWND view) {
     if (r.top < 0) SetWindowPos(frame, nullptr, r.left, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
-// After a resize the document stays within its content: a view scrolled to
-// the right (or bottom) end keeps that end at its edge.
-void KeepInsideContent(HWND view) {
-    DocumentList* list = g_windowList->GetDocumentList(view);
-    Document* d = list ? list->GetCurrentDocument() : nullptr;
-    if (!d) return;
-    if (d->ScrollX() != 0 && d->ScrollX() + d->Width() > d->GetContentWidth()) {
-        int32_t target = std::max<int32_t>(d->GetContentWidth() - d->Width(), 0);
-        d->SetScrollX(target);
-        InvalidateRect(view, nullptr, FALSE);
-    }
-    if (d->ScrollY() != 0 && d->ScrollY() + d->Height() > d->GetContentHeight()) {
-        int32_t target = std::max<int32_t>(d->GetContentHeight() - d->Height(), 0);
-        d->SetScrollY(target);
-        InvalidateRect(view, nullptr, FALSE);
-    }
-    UpdateScrollBars(view, d);
-}
-
 void OnFrameSize(HWND frame, HWND view, WPARAM type) {
     if (!view) return;
     if (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) {
@@ -158,6 +139,25 @@ LRESULT CmdViewSource(HWND, UINT, WPARAM, LPARAM) {
 }
 
 }  // namespace
+
+// After a resize the document stays within its content: a view scrolled to
+// the right (or bottom) end keeps that end at its edge.
+void KeepInsideContent(HWND view) {
+    DocumentList* list = g_windowList->GetDocumentList(view);
+    Document* d = list ? list->GetCurrentDocument() : nullptr;
+    if (!d) return;
+    if (d->ScrollX() != 0 && d->ScrollX() + d->Width() > d->GetContentWidth()) {
+        int32_t target = std::max<int32_t>(d->GetContentWidth() - d->Width(), 0);
+        d->SetScrollX(target);
+        InvalidateRect(view, nullptr, FALSE);
+    }
+    if (d->ScrollY() != 0 && d->ScrollY() + d->Height() > d->GetContentHeight()) {
+        int32_t target = std::max<int32_t>(d->GetContentHeight() - d->Height(), 0);
+        d->SetScrollY(target);
+        InvalidateRect(view, nullptr, FALSE);
+    }
+    UpdateScrollBars(view, d);
+}
 
 ATOM RegisterDocumentFrameClass(HINSTANCE instance) {
     WNDCLASSA wc = {};

@@ -27,6 +27,9 @@ constexpr int kMaxDroppedWindows = 30;
 int OpenDroppedFiles(HWND frame, HDROP drop);
 
 void CmdTileWindows();
+// After a resize the document stays within its content: a view scrolled to
+// the right (or bottom) end keeps that end at its edge.
+void KeepInsideContent(HWND view);
 // View source of the active window (of its active frame in a frame set);
 // false when the viewer could not start.
 bool ViewSourceOfActiveWindow();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 // Wine starts a program in a second or two, longer on a busy machine.
 constexpr std::chrono::seconds kPatience{30};
-
-std::string WindowsPath(std::string unixPath) {
-    for (char& c : unixPath)
-        if (c == '/') c = '\\';
-    return "Z:" + unixPath;
-}
 
 HWND FindProcessWindow(DWORD pid, const char* className, const char* title = nullptr) {
     return FindWindowOfProcess(pid, className, title);
@@ -42,47 +37,11 @@ std::string ChildTexts(HWND dialog) {
     return all;
 }
 
-// One run of the program (or of a variant build); killed if still running
-// at the end of the test.
-class ProgramRun {
+// One run of the program (or of a variant build).
+class ProgramRun : public testing_support::ProgramRun {
 public:
-    explicit ProgramRun(const std::string& arguments, const char* exe = ZINTU_EXE) {
-        std::string line = "\"" + WindowsPath(exe) + "\" " + arguments;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
-    }
-    ~ProgramRun() {
-        if (!started_) return;
-        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-        WaitForSingleObject(pi_.hProcess, 10000);
-        CloseHandle(pi_.hProcess);
-        CloseHandle(pi_.hThread);
-    }
-    bool Started() const { return started_; }
-    DWORD Pid() const { return pi_.dwProcessId; }
-    HWND WaitForWindow(const char* className, const char* title = nullptr, int seconds = 30) {
-        HWND found = nullptr;
-        PumpUntil([&] { return (found = FindProcessWindow(Pid(), className, title)) != nullptr || Ended(); },
-                  std::chrono::seconds(seconds));
-        return found;
-    }
-    bool Ended() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }
-    // The exit code, or -1 when it did not end in time.
-    long WaitForExit(int seconds = 30) {
-        if (!PumpUntil([&] { return Ended(); }, std::chrono::seconds(seconds))) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(pi_.hProcess, &code);
-        return static_cast<long>(code);
-    }
-    void Kill() {
-        TerminateProcess(pi_.hProcess, 9);
-        WaitForSingleObject(pi_.hProcess, 10000);
-    }
-
-private:
-    PROCESS_INFORMATION pi_{};
-    bool started_ = false;
+    explicit ProgramRun(const std::string& arguments, const char* exe = ZINTU_EXE)
+        : testing_support::ProgramRun(arguments, exe) {}
 };
 
 int IniInt(const std::string& ini, const char* section, const char* key) {
