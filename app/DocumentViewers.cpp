@@ -14,8 +14,10 @@
 #include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
 #include "core/SaveFileNames.h"
+#include "core/TextRoutines.h"
 #include "documents/Document.h"
 #include "documents/DocumentWindows.h"
+#include "documents/PluginHost.h"
 #include "html/UrlContentFeed.h"
 #include "layout/PageText.h"
 #include "mailnews/ComposeWindow.h"
@@ -365,7 +367,28 @@ DocumentViewers g_documentViewers;
 
 }  // namespace
 
+namespace {
+
+// The plug-in the viewer table chose for a type (action 6), or for the
+// extension of the name when the type names none.
+bool PluginForType(const char* type, const char* name, PluginChoice& out) {
+    const ViewerTable& table = Table();
+    const ViewerEntry* entry = type && *type ? table.FindByMimeType(type) : nullptr;
+    if (!entry || entry->action != kViewerPlugin) {
+        const char* extension = name ? UrlFileExtension(name) : nullptr;
+        const int index = extension ? table.FindByExtension(extension) : -1;
+        entry = index >= 0 ? table.FindByIndex(index) : nullptr;
+    }
+    if (!entry || entry->action != kViewerPlugin || !entry->pluginPath) return false;
+    out.library = *entry->pluginPath;
+    out.mimeType = entry->mimeType;
+    return true;
+}
+
+}  // namespace
+
 void InstallDocumentViewers() {
+    SetPluginLookup(PluginForType);
     SetViewerWindows(&g_documentViewers);
     SetDocumentDispatch(&g_documentViewers);
     static const CommandBinding bindings[] = {
@@ -378,6 +401,7 @@ void InstallDocumentViewers() {
 }
 
 void RemoveDocumentViewers() {
+    SetPluginLookup(nullptr);
     SetDocumentDispatch(nullptr);
     SetViewerWindows(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "core/Preferences.h"
 #include "core/ProgressDialog.h"
 #include "core/StartupSettings.h"
+#include "documents/PluginHost.h"
 #include "layout/DisplayPaletteWin32.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
@@ -288,6 +289,8 @@ void FrameWindow::OnTimer(UINT timerId) {
     UpdateTransferRows(-1);
     CheckGoHomeTimeOut();
     if (++ticks_ % 9 == 0) RefreshCoarseClock();
+    // Plug-in libraries no instance has used for a while are let go.
+    if (ticks_ % 60 == 0 && g_pluginLibraries) g_pluginLibraries->UnloadIdle();
     // The speed and time fields move on each second, data or not.
     if (ticks_ % 10 == 0 && g_windowList) g_windowList->RepaintProgressAll();
 }
@@ -358,7 +361,7 @@ int RegisterWindowClasses(HINSTANCE instance) {
     if (!FrameWindow::RegisterClass(instance)) return 0;
     bool documents = RegisterDocumentWindowClasses(instance);
     (void)RegisterHelpWindowClass(instance);
-    return documents ? 1 : 0;
+    return documents && RegisterPluginWindowClass(instance) ? 1 : 0;
 }
 
 HMENU FindWindowMenu(HMENU menu, int position) {

@@ -18,6 +18,7 @@
 #include "core/MruList.h"
 #include "core/Preferences.h"
 #include "core/Session.h"
+#include "documents/PluginHost.h"
 #include "documents/ScriptHost.h"
 #include "layout/AnimationClockWin32.h"
 #include "layout/BuiltInPicturesWin32.h"
@@ -118,6 +119,7 @@ void CreateGlobalObjects(HWND frame) {
         CreateDisplayPalette(RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 0, 128));
     }
     g_scriptHost = new (std::nothrow) ScriptHost;
+    CreatePluginHost();
     InstallScriptWindowServices(&g_scriptWindows);
     g_urlRegistry = new (std::nothrow) UrlRegistry(GetUrlSettings());
     // Past a budget the memory manager asks the registry to drop the data of
@@ -185,6 +187,8 @@ void DestroyGlobalObjects(HWND frame) {
     UnloadTreeControlLibrary(g_instance ? g_instance : GetModuleHandleA(nullptr));
     // The pages have let their script objects go: the engine may go too.
     Free(g_scriptHost);
+    // Their plug-in instances went with them: the libraries are shut down.
+    DestroyPluginHost();
     RemoveScriptWindowServices();
     SetTypedAddresses(nullptr);
     Free(g_typedUrls);

@@ -5,6 +5,7 @@
 #include "documents/DocumentWindows.h"
 #include "documents/HtmlDocument.h"
 #include "documents/HtmlPageDocument.h"
+#include "documents/PluginHost.h"
 #include "layout/PaintDevice.h"
 #include "net/UrlNames.h"
 #include "net/UrlRecord.h"
@@ -75,6 +76,8 @@ Document* MakeDocumentOfKind(int kind, PaintDevice* device, MessageHandler* hand
             return new (std::nothrow) MediaDocument(device, handler, url, width, height, frameId);
         case kDocHtml:
             return new (std::nothrow) HtmlDocument(device, handler, url, width, height, frameId);
+        case kDocPlugin:
+            return new (std::nothrow) PluginDocument(device, handler, url, width, height, frameId);
         default: {
             DocumentMaker maker = GetDocumentMaker(kind);
             return maker ? maker(device, handler, url, width, height, frameId) : nullptr;

@@ -17,6 +17,7 @@
 #include "documents/HtmlDocument.h"
 #include "documents/PageLayout.h"
 #include "documents/PagePrintJob.h"
+#include "documents/PluginHost.h"
 #include "html/ElementRecords.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
@@ -552,6 +553,9 @@ bool HtmlPageDocument::OnMessageData(uint32_t id, uint32_t p2) {
     const int status = static_cast<int>((p2 >> 8) & 0xFF);
     const uint32_t ownId = url_->GetId();
     if (id != ownId) OnImageData(id);
+    // EMBED boxes of the URL start their plug-ins.
+    if (id != ownId && layout_ && layout_->Root())
+        (void)StartEmbedPlugins(layout_->Root(), device_, handler_, url_, id, scrollX_, scrollY_);
     if (status == kLoadLoading) return false;
     images_->MarkUrlLoaded(id);
     PageProperties* page = content_.GetPage();
@@ -657,6 +661,9 @@ void HtmlPageDocument::FinishFromOwner() {
 }
 
 void HtmlPageDocument::AfterFormat() {
+    // Boxes laid out after their data arrived start their plug-ins now.
+    if (layout_ && layout_->Root())
+        (void)StartEmbedPlugins(layout_->Root(), device_, handler_, url_, 0, scrollX_, scrollY_);
     StartClientPull(frameId_);
     StartPageMedia();
 }

@@ -108,6 +108,16 @@ int ImageBox::Paint(PaintDevice& device, LeafPaint& leaf) {
     return Answer(leaf);
 }
 
+int EmbedBox::Paint(PaintDevice& device, LeafPaint& leaf) {
+    const EmbedPluginHooks* hooks = GetEmbedPluginHooks();
+    if (instanceKey_ && hooks && !device.IsNotScreen()) {
+        const int32_t x = leaf.originX + X() - leaf.request->viewX;
+        const int32_t y = leaf.originY + Y() - leaf.request->viewY;
+        hooks->place(instanceKey_, window_, device, x, y, Width(), static_cast<int32_t>(Height()));
+    }
+    return ContentBox::Paint(device, leaf);
+}
+
 int FormControlBox::Paint(PaintDevice& device, LeafPaint& leaf) {
     if (control_) {
         const int32_t x = leaf.originX + X() - leaf.request->viewX;

@@ -700,6 +700,18 @@ EmbedBox::EmbedBox(LayoutElement* parent, const LayoutRequest* request, const Bo
     Place(parent);
 }
 
+namespace {
+const EmbedPluginHooks* g_embedHooks = nullptr;
+}  // namespace
+
+void SetEmbedPluginHooks(const EmbedPluginHooks* hooks) { g_embedHooks = hooks; }
+const EmbedPluginHooks* GetEmbedPluginHooks() { return g_embedHooks; }
+
+EmbedBox::~EmbedBox() {
+    if ((instanceKey_ || window_) && g_embedHooks) g_embedHooks->destroy(instanceKey_, window_);
+}
+
+
 RuleBox::RuleBox(LayoutElement* parent, const LayoutRequest* request, HtmlElement* element, int32_t barTop,
                  int32_t thickness)
     : ContentBox(parent, request, nullptr, element),

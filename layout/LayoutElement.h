@@ -431,13 +431,32 @@ private:
     std::unique_ptr<FormControl> control_;
 };
 
+// What an EMBED box asks of the plug-in host above, which registers these
+// when it starts the first instance: its instance and window go with the
+// box, and painting on a screen places the window (x, y, w, h in layout
+// units of the device).
+struct EmbedPluginHooks {
+    void (*destroy)(uint32_t instanceKey, void* window);
+    void (*place)(uint32_t instanceKey, void* window, PaintDevice& device, int32_t x, int32_t y, int32_t w,
+                  int32_t h);
+};
+void SetEmbedPluginHooks(const EmbedPluginHooks* hooks);
+const EmbedPluginHooks* GetEmbedPluginHooks();
+
 class EmbedBox : public ContentBox {
 public:
     EmbedBox(LayoutElement* parent, const LayoutRequest* request, const BoxMetricsValues* metrics, HtmlElement* element);
     int GetKind() const override { return kEmbedBox; }
+    ~EmbedBox() override;
     uint32_t InstanceKey() const { return instanceKey_; }
     void* PluginWindow() const { return window_; }
     bool WindowShown() const { return windowShown_; }
+    void SetPlugin(uint32_t key, void* window) {
+        instanceKey_ = key;
+        window_ = window;
+    }
+    void SetWindowShown(bool on) { windowShown_ = on; }
+    int Paint(PaintDevice& device, LeafPaint& leaf) override;
 
 private:
     uint32_t instanceKey_ = 0;

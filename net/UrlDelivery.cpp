@@ -128,6 +128,7 @@ int32_t UrlRecord::ReceiveData() {
         targets_.Broadcast(kMsgLoadStatus, id_, GetLoadStatusHere() << 8 | 1, kNotQuiet, 0);
     // The file always holds everything that arrived once a report is done.
     if (GetStorage() == kStoredInFile && !FlushNewBytes(ownFile)) return -1;
+    if (total > 0 && pluginStreams_) (void)pluginStreams_->FeedMore(*this);
     return total;
 }
 

@@ -27,6 +27,7 @@
 #include "core/MessageTargetList.h"
 #include "net/UrlHandle.h"
 #include "net/UrlNames.h"
+#include "net/UrlPluginStreams.h"
 #include "net/UrlSchemeParts.h"
 
 class UrlPageContent;
@@ -279,6 +280,18 @@ public:
     void SetLoadedBytes(int32_t n) { bytesLoaded_ = n; }
     void SetUseCount(uint32_t n) { useCount_ = n; }
 
+    // The plug-in streams fed from this record (the plug-in host makes them).
+    UrlPluginStreams* GetPluginStreams() const { return pluginStreams_.get(); }
+    void SetPluginStreams(std::unique_ptr<UrlPluginStreams> streams) { pluginStreams_ = std::move(streams); }
+    // Hands the end of the load (reason 0 done, else the error) to the
+    // streams; true when they are done with the record (or there are none).
+    // Otherwise the record keeps its targets and waits for 0x8203.
+    bool FeedPlugins(int reason);
+    bool PluginStreamsActive() const { return pluginStreams_ && pluginStreams_->Active(); }
+    // 0x8203 comes back to the record after the delay; false when no window
+    // handler is left to bring it.
+    bool SchedulePluginRetry(uint32_t delayMs);
+
     UrlPageContent* GetPageContent() const { return pageContent_.get(); }
     void SetPageContent(std::unique_ptr<UrlPageContent> content);
     // The decoded image of a loaded or loading image URL (follows the
@@ -429,6 +442,7 @@ private:
     uint8_t securityLevel_ = 10;
     int32_t refCount_ = 1;
     std::unique_ptr<UrlPageContent> pageContent_;
+    std::unique_ptr<UrlPluginStreams> pluginStreams_;
     std::unique_ptr<UrlImageContent> imageContent_;
     int32_t imageFed_ = 0;  // bytes the image has taken
     uint32_t loadTime_ = 0;
@@ -526,6 +540,8 @@ private:
     int32_t DecryptCardFile();
     void FollowRedirect();
     void Finish();
+    // 0x8203: the plug-in streams are fed again.
+    void OnPluginRetry();
     bool IsStockErrorPage() const;
     bool ProducerMatches(uint32_t id) const;
     void AnnounceContent(uint32_t filter);

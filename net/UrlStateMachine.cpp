@@ -149,6 +149,9 @@ void UrlRecord::HandleMessage(uint32_t message, uint32_t p1, uint32_t p2) {
         case kMsgScriptsPending:
             if (p1 == id_) DeliverData(GetLoadStatusHere() != kLoadLoading);
             break;
+        case kMsgPluginsEnded:
+            if (p1 == id_) OnPluginRetry();
+            break;
         default:
             break;
     }
@@ -373,7 +376,7 @@ void UrlRecord::OnEnd(uint32_t producerId) {
     flags_ &= static_cast<uint8_t>(~kFlagReloadStarted);
     SetLoadStatus(kLoadLoaded);
     UrlRegistry* registry = UrlRegistry::Instance();
-    if (GetStorage() == kStoredInFile && GetCacheRelation() == kListNever) {
+    if (GetStorage() == kStoredInFile && GetCacheRelation() == kListNever && !pluginStreams_) {
         fileName_.clear();
         Reset();
         RemoveUser();
@@ -617,6 +620,11 @@ void UrlRecord::Finish() {
     if (!IsInlineLoad()) {
         if (pageContent_) targets_.Broadcast(kMsgLoadNotice, kNoticeContentReady, id_, kShownNotQuiet, 0);
         targets_.Broadcast(kMsgLoadNotice, kNoticeLoaded, id_, kShownNotQuiet, 0);
+    }
+    // Plug-in streams that still take the data keep the targets.
+    if (!FeedPlugins(0)) {
+        redirectHops_ = 0;
+        return;
     }
     Unregister();
     targets_.Clear();

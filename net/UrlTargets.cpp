@@ -127,6 +127,8 @@ void UrlRecord::FailLoad(int32_t error, uint32_t errorFilter) {
     SetLoadStatus(status);
     targets_.Broadcast(kMsgLoadStatus, id_, static_cast<uint32_t>(status) << 8, MessageTargetList::kSkipQuiet, 0);
     if (error != 0) targets_.Broadcast(kMsgLoadError, static_cast<uint32_t>(error), id_, errorFilter, 0);
+    // Plug-ins hear that their data ends here.
+    if (pluginStreams_) (void)pluginStreams_->FeedEnd(*this, 1);
     Unregister();
     DropConnection();
     targets_.Clear();
@@ -261,4 +263,33 @@ void UrlRecord::ReplaceTarget(MessageHandler* oldHandler, MessageHandler* newHan
         return;
     }
     if (wasFirst) HandOverProducer();
+}
+
+bool UrlRecord::FeedPlugins(int reason) {
+    if (!pluginStreams_) return true;
+    if (pluginStreams_->FeedEnd(*this, reason)) return true;
+    // The streams still wait: the record keeps its targets, through which
+    // the retries come, and is done when it has none.
+    return !registeredWith_ && !FirstTarget();
+}
+
+bool UrlRecord::SchedulePluginRetry(uint32_t delayMs) {
+    MessageHandler* handler = registeredWith_ ? registeredWith_ : FirstTarget();
+    if (!handler) return false;
+    if (!handler->IsRegistered(this, kMsgPluginsEnded, id_)) RegisterFor(handler, kMsgPluginsEnded, id_);
+    if (delayMs > 0) (void)handler->PostDelayed(kMsgPluginsEnded, id_, 0, delayMs);
+    return true;
+}
+
+void UrlRecord::OnPluginRetry() {
+    if (!pluginStreams_) return;
+    if (GetLoadStatusHere() == kLoadLoading) {
+        pluginStreams_->Retry(*this);
+        return;
+    }
+    if (pluginStreams_->FeedEnd(*this, GetLoadStatusHere() == kLoadLoaded ? 0 : 1) && registeredWith_) {
+        // The last stream let go: the record stops waiting on the windows.
+        Unregister();
+        targets_.Clear();
+    }
 }
