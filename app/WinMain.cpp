@@ -28,6 +28,7 @@
 #include "html/TreeBuilder.h"
 #include "html/UrlContentFeed.h"
 #include "layout/FormSubmission.h"
+#include "layout/InlineMedia.h"
 #include "layout/UrlImages.h"
 #include "mailnews/ComposeWindow.h"
 #include "mailnews/MimeFormMessage.h"
@@ -156,6 +157,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     EnlargeMessageQueue();
     RegisterPanelMessages();
+    // Media devices that no document owns tell this window when they end.
+    CreateMciNotifyWindow();
     if (!previous && !RegisterWindowClasses(instance)) return 0;
 
     CommandLineOptions options;
@@ -220,6 +223,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     StopSecurityAtExit();
     ReleaseBoldGuiFont();
     EndDde();
+    DestroyMciNotifyWindow();
     EndSocketLayer();
     return code;
 }

@@ -47,9 +47,9 @@ public:
     // itself when asked).
     virtual void RelayoutDevice(PaintDevice& device, bool refresh) {}
     // Plays a local media file in the rectangle of the device's window, and
-    // stops what plays there.
-    virtual void PlayInlineMedia(PaintDevice& device, const RECT& rect, int contentKind, const char* path) {}
-    virtual void StopInlineMedia(PaintDevice& device) {}
+    // stops what plays there (PlayDocumentMedia, StopDocumentMedia).
+    virtual bool PlayInlineMedia(PaintDevice& device, const RECT& rect, int contentKind, const char* path);
+    virtual void StopInlineMedia(PaintDevice& device);
     // A message of a frame's pane that the window answers as its view's:
     // the mouse and the wheel, the commands of the pane's context menu, the
     // pane's scroll bars. True when taken, with its result.
@@ -57,6 +57,13 @@ public:
         return false;
     }
 };
+
+// A sound (content kind 7 wave, 8 MIDI) or video (9 AVI, 14 MPEG) shown as
+// a document, played once on a screen device; true when it plays. Any
+// failure (no device, a kind it cannot play, no sound device) is shown to
+// the user as message 20101.
+bool PlayDocumentMedia(PaintDevice& device, const RECT& rect, int contentKind, const char* path);
+void StopDocumentMedia(PaintDevice& device);
 
 // Installed by the window layer; null restores the neutral services.
 void SetDocumentWindowServices(DocumentWindowServices* services);

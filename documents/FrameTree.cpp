@@ -9,6 +9,7 @@
 #include "documents/DocumentWindows.h"
 #include "documents/FrameSizes.h"
 #include "documents/HtmlDocument.h"
+#include "documents/PluginHost.h"
 #include "html/ElementRecords.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
@@ -423,7 +424,10 @@ void CreateFrameDocument(FrameNode& node, MessageHandler* handler, int32_t histo
     }
     node.EnsureWindow(true);
     UrlHandle url = node.awaitedUrl;
-    int kind = DocumentKindForContent(url->GetContentKind(), false, false);
+    // A type the viewer table gives a plug-in shows whole in the frame.
+    PluginChoice plugin;
+    const bool asPlugin = LookupPlugin(url->GetContentType(), url.GetName(), plugin);
+    int kind = DocumentKindForContent(url->GetContentKind(), asPlugin, false);
     Document* document = MakeDocumentOfKind(kind, node.Device(), handler, url, node.width, node.height, node.id);
     if (!document) return;
     document->SetScrolling(static_cast<uint8_t>(node.scrolling));

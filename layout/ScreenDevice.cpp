@@ -23,6 +23,7 @@ ScreenDevice::ScreenDevice(HDC dc) : PaintDevice(nullptr, false), dc_(dc) {
 }
 
 ScreenDevice::~ScreenDevice() {
+    CloseAllMedia();
     Detach();
     for (HFONT& font : controlFonts_) {
         if (font) DeleteObject(font);
@@ -50,6 +51,7 @@ void ScreenDevice::Detach() {
 }
 
 void ScreenDevice::AttachWindow(HWND window) {
+    CloseAllMedia();
     Detach();
     ResetState(window);
     Attach(window);

@@ -5,6 +5,10 @@
 #pragma once
 #include <windows.h>
 
+#include <mmsystem.h>
+
+#include <vector>
+
 #include "layout/PaintDevice.h"
 
 class ScreenDevice : public PaintDevice {
@@ -27,6 +31,25 @@ public:
     HWND WindowHandle() const { return static_cast<HWND>(Window()); }
     // A hidden child window of class "PLUGINWND" at the place, or null.
     HWND CreatePluginWindow(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Inline media (MCI), played from local files, playCount times (255:
+    // for ever); true when the play started. A sound that cannot play
+    // leaves nothing open and says nothing; a video shows message 20101.
+    bool PlaySoundFile(const char* fileName, int playCount);
+    // Only through the MIDI mapper: a sequencer routed to one port is not used.
+    bool PlayMidiFile(const char* fileName, int playCount);
+    // Content kind 9 (AVI) or 14 (MPEG) in a child window at the place.
+    bool OpenVideo(const char* fileName, int contentKind, int32_t x, int32_t y, int32_t w, int32_t h,
+                   int playCount);
+    void AddMediaEntry(HWND window, MCIDEVICEID device, int playCount);
+    // MM_MCINOTIFY of the device window.
+    void OnMediaNotify(MCIDEVICEID device, WPARAM code);
+    // Closes every device and video window of the device.
+    void CloseAllMedia();
+    size_t MediaCount() const { return media_.size(); }
+    bool PlayBackgroundSound(int contentKind, const char* path, int loop) override;
+    bool PlayInlineVideo(int32_t x, int32_t y, int32_t w, int32_t h, int contentKind, const char* path,
+                         int loop) override;
+
     // The font of form controls of kind 0-3, scaled; counted.
     HFONT AcquireControlFont(int index);
     void ReleaseControlFont(int index);
@@ -57,6 +80,13 @@ protected:
     int DeviceDpi(bool horizontal) override;
 
 private:
+    struct MediaEntry {
+        HWND window;  // a video's, null for sound
+        MCIDEVICEID device;
+        int playCount;
+    };
+    MCIDEVICEID OpenMediaDevice(const char* type, const char* fileName);
+    bool PlayMedia(MCIDEVICEID device, bool fromStart);
     void Attach(HWND window);
     void Detach();
 
@@ -67,4 +97,5 @@ private:
     int controlFontUses_[4] = {};
     HGDIOBJ savedClip_ = nullptr;  // the clip before ExcludeFromClip, while one is in force
     bool hadClip_ = false;
+    std::vector<MediaEntry> media_;
 };

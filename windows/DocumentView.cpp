@@ -15,6 +15,7 @@
 #include "documents/HtmlDocument.h"
 #include "layout/DisplayPaletteWin32.h"
 #include "layout/PaintDevice.h"
+#include "layout/ScreenDevice.h"
 #include "resources/CoreIds.h"
 #include "windows/AuthenticationDialog.h"
 #include "windows/ClientPull.h"
@@ -596,6 +597,13 @@ LRESULT CALLBACK DocumentViewProc(HWND view, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_PARENTNOTIFY:
             return g_windowList ? DefWindowProcA(view, message, wParam, lParam) : 0;
+        case MM_MCINOTIFY:
+            // A play of the window's inline media ended.
+            if (DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(view) : nullptr) {
+                if (auto* screen = dynamic_cast<ScreenDevice*>(w->Device()))
+                    screen->OnMediaNotify(static_cast<MCIDEVICEID>(LOWORD(lParam)), wParam);
+            }
+            return 0;
         default:
             break;
     }

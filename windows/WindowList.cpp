@@ -13,6 +13,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "documents/ScriptHost.h"
+#include "layout/InlineMedia.h"
 #include "layout/PaintDevice.h"
 #include "net/UrlAuthority.h"
 #include "net/UrlNames.h"
@@ -28,6 +29,7 @@
 #include "windows/MainToolbars.h"
 #include "windows/TransferWindow.h"
 #include "windows/ViewArithmetic.h"
+#include "windows/Navigation.h"
 
 WindowList* g_windowList = nullptr;
 
@@ -1143,6 +1145,14 @@ public:
 
 ListServices g_services;
 
+// The end of the last play of a media document takes its window back to
+// what it showed before.
+void MediaEnded(HWND view) {
+    DocumentWindow* w = g_windowList ? g_windowList->FindWindowById(view) : nullptr;
+    Document* d = w ? w->CurrentDocument() : nullptr;
+    if (d && d->GetKind() == kDocMedia) (void)NavigatePrevious(view);
+}
+
 int ScaleOfWindow(void* window) {
     return g_windowList ? g_windowList->GetScale(static_cast<HWND>(window)) : 100;
 }
@@ -1151,12 +1161,14 @@ int ScaleOfWindow(void* window) {
 
 void InstallDocumentWindowServices() {
     SetDocumentWindowServices(&g_services);
+    SetMediaEndedHandler(MediaEnded);
     PaintDevice::SetScaleLookup(ScaleOfWindow);
     SetDocumentMaker(kDocDownloadList, MakeDownloadListDocument);
 }
 
 void RemoveDocumentWindowServices() {
     SetDocumentWindowServices(nullptr);
+    SetMediaEndedHandler(nullptr);
     PaintDevice::SetScaleLookup(nullptr);
     SetDocumentMaker(kDocDownloadList, nullptr);
 }

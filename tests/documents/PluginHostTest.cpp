@@ -1,10 +1,12 @@
-// The plug-in host under Wine with our sample plug-in library, which writes
-// what it is given to a log: libraries loaded by either pair of entry names
+// The plug-in host and inline media under Wine. Our sample plug-in library
+// writes what it is given to a log: libraries loaded by either pair of entry names
 // and freed when their entry points fail, unloaded only after their idle
 // time (the program's clock set by the test), and pages from a local nginx
 // whose EMBED starts the plug-in in a window of its own and streams it the
 // served bytes, paced by what the plug-in is ready to take; a type that the
-// viewer table gives a plug-in opens whole in it.
+// viewer table gives a plug-in opens whole in it. Inline media go through
+// a recorder of MCI commands that answers them itself (and fails the one a
+// case names) or hands them to Wine's MCI for a page's background sound.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/CoarseClock.h"
+#include "core/MessageBoxes.h"
 #include "core/MessageHandler.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
@@ -24,6 +28,7 @@
 #include "documents/HtmlDocument.h"
 #include "documents/HtmlPageDocument.h"
 #include "documents/PluginHost.h"
+#include "layout/InlineMedia.h"
 #include "layout/LayoutElement.h"
 #include "layout/ScreenDevice.h"
 #include "net/UrlRecord.h"
@@ -119,6 +124,11 @@ public:
             self->handler_->Dispatch(message, static_cast<uint32_t>(wp), static_cast<uint32_t>(lp));
             return 0;
         }
+        if (self && message == MM_MCINOTIFY) {
+            ++self->notifies;
+            self->device_->OnMediaNotify(static_cast<MCIDEVICEID>(LOWORD(lp)), wp);
+            return 0;
+        }
         if (self && message == WM_PAINT) {
             PAINTSTRUCT ps;
             BeginPaint(window, &ps);
@@ -132,6 +142,8 @@ public:
     PaintDevice* Device() override { return device_.get(); }
     HWND ViewWindow() override { return window_; }
     DocumentList& List() { return *list_; }
+    ScreenDevice& Screen() { return *device_; }
+    int notifies = 0;
     HtmlPageDocument* Page() {
         Document* d = list_->GetCurrentDocument();
         return d && d->GetKind() == kDocHtml ? static_cast<HtmlDocument*>(d)->Page() : nullptr;
@@ -378,6 +390,282 @@ TEST_F(PluginHostTest, ATypeTheViewerTableGivesAPluginOpensWholeInIt) {
     GetClientRect(plugin, &r);
     EXPECT_EQ(r.right, client.right) << "the plug-in covers the whole document";
     EXPECT_EQ(r.bottom, client.bottom);
+}
+
+BOOL CALLBACK FindPluginWindow(HWND child, LPARAM out) {
+    char name[32] = "";
+    GetClassNameA(child, name, sizeof name);
+    if (lstrcmpA(name, "PLUGINWND") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(out) = child;
+    return FALSE;
+}
+
+TEST_F(PluginHostTest, AFrameWhoseTypeTheViewerTableGivesAPluginShowsItWhole) {
+    const std::string data(3000, 'f');
+    Serve("framed.zsm", data);
+    Serve("frames.html", "<FRAMESET COLS=\"50%,50%\"><FRAME SRC=\"framed.zsm\"><FRAME SRC=\"other.html\"></FRAMESET>");
+    Serve("other.html", "<P>Beside");
+    window_ = std::make_unique<TestWindow>();
+    UrlHandle url = urls_->FindWithFragment(At("/frames.html").c_str());
+    (void)url->StartLoad(window_->Handler(), UrlHandle(), false, false);
+    ASSERT_TRUE(PumpUntil([&] { return DocumentContentOf(*url.Record()).GetPage() != nullptr; }, 10s));
+    window_->List().CreateDocument(url, 0, false);
+    ASSERT_TRUE(PumpUntil([&] { return !Starting(Log(), "end ").empty(); }, 10s));
+    std::vector<std::string> log = Log();
+    EXPECT_TRUE(Has(log, "new application/x-zintu-sample mode=2 argc=0"));
+    char end[96];
+    std::snprintf(end, sizeof end, "end reason=0 bytes=3000 checksum=%08lx end=3000",
+                  static_cast<unsigned long>(Checksum(data)));
+    EXPECT_TRUE(Has(log, end));
+    // Its window lies in the frame, inside the view.
+    HWND frame = nullptr;
+    EnumChildWindows(window_->ViewWindow(), FindPluginWindow, reinterpret_cast<LPARAM>(&frame));
+    EXPECT_NE(frame, nullptr);
+}
+
+// --- inline media --------------------------------------------------------------------
+
+// The MCI commands the devices send, recorded; the system's MCI answers
+// them (real) or they are answered here, failing the one named.
+struct MciCall {
+    MCIDEVICEID device;
+    UINT message;
+    DWORD_PTR flags;
+    std::string type, element;
+};
+struct MciRecorder {
+    std::vector<MciCall> calls;
+    std::set<MCIDEVICEID> open;
+    bool real = false;
+    UINT failing = 0;
+    DWORD_PTR port = 0xFFFF;  // the sequencer's port: the mapper
+    MCIDEVICEID next = 40;
+    int Count(UINT message) const {
+        int n = 0;
+        for (const MciCall& c : calls) n += c.message == message;
+        return n;
+    }
+} g_mci;
+
+MCIERROR WINAPI RecordMci(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR params) {
+    MciCall call = {device, message, flags, "", ""};
+    if (message == MCI_OPEN) {
+        auto* open = reinterpret_cast<MCI_OPEN_PARMSA*>(params);
+        call.type = open->lpstrDeviceType ? open->lpstrDeviceType : "";
+        call.element = open->lpstrElementName ? open->lpstrElementName : "";
+    }
+    g_mci.calls.push_back(call);
+    if (message == g_mci.failing) return MCIERR_DEVICE_NOT_READY;
+    MCIERROR r = 0;
+    if (g_mci.real) {
+        r = mciSendCommandA(device, message, flags, params);
+    } else if (message == MCI_OPEN) {
+        reinterpret_cast<MCI_OPEN_PARMSA*>(params)->wDeviceID = g_mci.next++;
+    } else if (message == MCI_STATUS) {
+        reinterpret_cast<MCI_STATUS_PARMS*>(params)->dwReturn = g_mci.port;
+    }
+    if (r == 0 && message == MCI_OPEN) g_mci.open.insert(reinterpret_cast<MCI_OPEN_PARMSA*>(params)->wDeviceID);
+    if (message == MCI_CLOSE) g_mci.open.erase(device);
+    return r;
+}
+
+// A short wave: 8 kHz, 8 bits, mono, a tenth of a second.
+std::string Wave() {
+    const uint32_t samples = 800;
+    std::string w = "RIFF";
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i)); };
+    auto u16 = [&](uint16_t v) { w += static_cast<char>(v); w += static_cast<char>(v >> 8); };
+    u32(36 + samples);
+    w += "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
+    w += "data";
+    u32(samples);
+    for (uint32_t i = 0; i < samples; ++i) w += static_cast<char>(128 + ((i / 10) % 2 ? 40 : -40));
+    return w;
+}
+
+class InlineMediaTest : public PluginHostTest {
+protected:
+    void SetUp() override {
+        PluginHostTest::SetUp();
+        g_mci = MciRecorder();
+        SetMciSender(RecordMci);
+    }
+    void TearDown() override {
+        PluginHostTest::TearDown();
+        SetMciSender(nullptr);
+        EXPECT_TRUE(g_mci.open.empty()) << "an MCI device was left open";
+    }
+};
+
+TEST_F(InlineMediaTest, SoundsStartOnlyWhenEveryStepWorksAndAFailureLeavesNoDeviceOpen) {
+    window_ = std::make_unique<TestWindow>();
+    ScreenDevice& device = window_->Screen();
+    struct Case {
+        const char* what;
+        bool midi;
+        UINT failing;
+        DWORD_PTR port;
+        bool plays;
+    } cases[] = {
+        {"wave", false, 0, 0xFFFF, true},
+        {"wave that cannot open", false, MCI_OPEN, 0xFFFF, false},
+        {"wave that cannot play", false, MCI_PLAY, 0xFFFF, false},
+        {"midi through the mapper", true, 0, 0xFFFF, true},
+        {"midi routed to port 0", true, 0, 0, false},
+        {"midi that cannot play", true, MCI_PLAY, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_mci.calls.clear();
+        g_mci.failing = c.failing;
+        g_mci.port = c.port;
+        const bool played = c.midi ? device.PlayMidiFile("C:\\tune.mid", 1) : device.PlaySoundFile("C:\\tone.wav", 1);
+        EXPECT_EQ(played, c.plays);
+        ASSERT_FALSE(g_mci.calls.empty());
+        EXPECT_EQ(g_mci.calls[0].message, static_cast<UINT>(MCI_OPEN));
+        EXPECT_EQ(g_mci.calls[0].type, c.midi ? "sequencer" : "waveaudio");
+        EXPECT_EQ(g_mci.calls[0].element, c.midi ? "C:\\tune.mid" : "C:\\tone.wav");
+        EXPECT_EQ(g_mci.calls[0].flags, static_cast<DWORD_PTR>(MCI_OPEN_TYPE | MCI_OPEN_ELEMENT));
+        EXPECT_EQ(device.MediaCount(), c.plays ? 1u : 0u);
+        if (c.plays) {
+            EXPECT_EQ(g_mci.calls.back().message, static_cast<UINT>(MCI_PLAY));
+            EXPECT_EQ(g_mci.calls.back().flags, static_cast<DWORD_PTR>(MCI_NOTIFY));
+        } else {
+            EXPECT_TRUE(g_mci.open.empty());
+        }
+        device.CloseAllMedia();
+    }
+}
+
+TEST_F(InlineMediaTest, APlayCountOf255RepeatsForEverAndOneOrZeroPlayOnce) {
+    window_ = std::make_unique<TestWindow>();
+    ScreenDevice& device = window_->Screen();
+    struct Case {
+        int count;
+        int plays;  // before the device closes (0: still playing after five)
+    } cases[] = {{255, 0}, {1, 1}, {0, 1}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        g_mci.calls.clear();
+        ASSERT_TRUE(device.PlaySoundFile("C:\\tone.wav", c.count));
+        const MCIDEVICEID id = g_mci.calls[0].device == 0 ? *g_mci.open.begin() : 0;
+        int plays = 0;
+        for (int i = 1; i <= 5 && device.MediaCount() > 0; ++i) {
+            // The end of a play, as the system tells the device window.
+            SendMessageA(window_->ViewWindow(), MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, id);
+            if (device.MediaCount() == 0) plays = i;
+        }
+        EXPECT_EQ(plays, c.plays);
+        if (c.plays == 0) {
+            EXPECT_EQ(g_mci.Count(MCI_PLAY), 6) << "played again from the start each time";
+            EXPECT_EQ(g_mci.calls.back().flags, static_cast<DWORD_PTR>(MCI_FROM | MCI_NOTIFY));
+            device.CloseAllMedia();
+        }
+        EXPECT_TRUE(g_mci.open.empty());
+    }
+}
+
+TEST_F(InlineMediaTest, ABackgroundSoundFromTheServerOpensAWaveDeviceAndItsEndClosesIt) {
+    g_mci.real = true;
+    Serve("tone.wav", Wave());
+    Serve("sound.html", "<BGSOUND SRC=\"tone.wav\"><P>Sound");
+    ASSERT_NE(Show(At("/sound.html")), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return g_mci.Count(MCI_OPEN) > 0; }, 10s));
+    const MciCall& open = g_mci.calls[0];
+    EXPECT_EQ(open.type, "waveaudio");
+    EXPECT_EQ(testing_support::ReadWholeFile(open.element), Wave()) << "the downloaded file is played";
+    // Wine plays it (its notification ends it) or has no sound to play it
+    // on (the play fails): either way the device goes again.
+    ASSERT_TRUE(PumpUntil([&] { return g_mci.open.empty() && window_->Screen().MediaCount() == 0; }, 10s));
+    // Open, play with a notification to the window, close: the close came
+    // with the notification of the play's end, or at once when the play
+    // could not start.
+    ASSERT_EQ(g_mci.calls.size(), 3u);
+    EXPECT_EQ(g_mci.calls[1].message, static_cast<UINT>(MCI_PLAY));
+    EXPECT_EQ(g_mci.calls[1].flags, static_cast<DWORD_PTR>(MCI_NOTIFY));
+    EXPECT_EQ(g_mci.calls[2].message, static_cast<UINT>(MCI_CLOSE));
+    EXPECT_LE(window_->notifies, 1);
+}
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
+
+TEST_F(InlineMediaTest, MediaShownAsDocumentsPlayOnceOrSayWhyTheyCannot) {
+    ASSERT_TRUE(CreateMessageBoxes());
+    SetTimedMessageBox(RecordBox);
+    window_ = std::make_unique<TestWindow>();
+    const RECT area = {10, 20, 210, 120};
+    struct Case {
+        const char* what;
+        int kind;
+        UINT failing;
+        DWORD_PTR port;
+        bool plays;
+    } cases[] = {
+        {"wave", 7, 0, 0xFFFF, true},
+        {"wave without a sound device", 7, MCI_PLAY, 0xFFFF, false},
+        {"midi on a port of its own", 8, 0, 3, false},
+        {"avi", 9, 0, 0xFFFF, true},
+        {"mpeg that cannot open", 14, MCI_OPEN, 0xFFFF, false},
+        {"avi that cannot be put in its window", 9, MCI_WINDOW, 0xFFFF, false},
+        {"a picture", 3, 0, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_boxes.clear();
+        g_mci.calls.clear();
+        g_mci.failing = c.failing;
+        g_mci.port = c.port;
+        EXPECT_EQ(WindowServices().PlayInlineMedia(window_->Screen(), area, c.kind, "C:\\media.file"), c.plays);
+        ASSERT_EQ(g_boxes.size(), c.plays ? 0u : 1u);
+        if (!c.plays) {
+            EXPECT_NE(g_boxes[0].find("Could not play Multi-Media file. Please check that the device is correctly "
+                                      "installed."),
+                      std::string::npos)
+                << g_boxes[0];
+            EXPECT_TRUE(g_mci.open.empty());
+            EXPECT_EQ(FindWindowExA(window_->ViewWindow(), nullptr, "STATIC", nullptr), nullptr);
+        }
+        if (c.plays && c.kind == 9) {
+            // The video plays in a child window over the area.
+            HWND shown = FindWindowExA(window_->ViewWindow(), nullptr, "STATIC", nullptr);
+            ASSERT_NE(shown, nullptr);
+            RECT r;
+            GetWindowRect(shown, &r);
+            EXPECT_EQ(r.right - r.left, 200);
+            EXPECT_EQ(r.bottom - r.top, 100);
+            EXPECT_EQ(g_mci.calls[0].type, "AVIVideo");
+        }
+        WindowServices().StopInlineMedia(window_->Screen());
+        EXPECT_TRUE(g_mci.open.empty());
+        EXPECT_EQ(window_->Screen().MediaCount(), 0u);
+    }
+    SetTimedMessageBox(nullptr);
+    DestroyMessageBoxes();
+}
+
+TEST_F(InlineMediaTest, TheHiddenNotificationWindowClosesTheDevicesThatEndThere) {
+    HWND hidden = CreateMciNotifyWindow();
+    ASSERT_TRUE(hidden && IsWindow(hidden));
+    char className[16] = "";
+    GetClassNameA(hidden, className, sizeof className);
+    EXPECT_EQ(lstrcmpiA(className, "static"), 0);
+    // A device of no document ends there, however it ended.
+    for (WPARAM code : {MCI_NOTIFY_SUCCESSFUL, MCI_NOTIFY_FAILURE}) {
+        g_mci.calls.clear();
+        EXPECT_EQ(SendMessageA(hidden, MM_MCINOTIFY, code, 77), 0);
+        ASSERT_FALSE(g_mci.calls.empty());
+        EXPECT_EQ(g_mci.calls.back().message, static_cast<UINT>(MCI_CLOSE));
+        EXPECT_EQ(g_mci.calls.back().device, 77u);
+        // Only a successful end asks which device it was (to wipe a video).
+        EXPECT_EQ(g_mci.Count(MCI_SYSINFO), code == MCI_NOTIFY_SUCCESSFUL ? 1 : 0);
+    }
+    DestroyMciNotifyWindow();
+    EXPECT_FALSE(IsWindow(hidden));
 }
 
 }  // namespace
