@@ -725,9 +725,9 @@ private:
         FillList();
     }
     void FillList() {
-        char spec[MAX_PATH + 8];
-        std::snprintf(spec, sizeof spec, "%s\\*.wav", folder_.c_str());
-        DlgDirListA(Handle(), spec, 10601, 10604, DDL_DIRECTORY | DDL_DRIVES | DDL_READONLY);
+        char pattern[MAX_PATH + 8];
+        std::snprintf(pattern, sizeof pattern, "%s\\*.wav", folder_.c_str());
+        DlgDirListA(Handle(), pattern, 10601, 10604, DDL_DIRECTORY | DDL_DRIVES | DDL_READONLY);
         char none[20] = "None";
         LoadStringResource(IDS_NO_SOUND, none, sizeof none);
         HWND list = GetDlgItem(Handle(), 10601);
