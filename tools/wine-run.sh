@@ -67,11 +67,18 @@ if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
 fi
 
 # Under heavy load Wine itself now and then crashes a process as it exits,
-# after every test in it has passed. Only that case gets a second run: the
-# test program's own summary says all passed and none failed. A failed
-# assertion, or a crash before the summary, fails at once.
+# after every test in it has passed, or as it starts, before the program's
+# first line (its output empty, no test begun). Only those cases get a second
+# run: the summary says all passed and none failed, or no test ever started.
+# A failed assertion, or a crash inside a test, fails at once.
+again=
 if [ $rc -ne 0 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
-  echo "wine-run.sh: every test passed but the program ended with code $rc; running it once more"
+  again="every test passed but the program ended with code $rc"
+elif [ $rc -ne 0 ] && ! grep -q '^\[ RUN      \]' "$out"; then
+  again="the program ended with code $rc before its first test began"
+fi
+if [ -n "$again" ]; then
+  echo "wine-run.sh: $again; running it once more"
   "${run[@]}" >"$out" 2>&1 8>&-
   rc=$?
   cat "$out"
