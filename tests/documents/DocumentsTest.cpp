@@ -44,6 +44,7 @@
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
 #include "tests/documents/PageTestFixture.h"
+#include "tests/documents/TestViewWindow.h"
 #include "tests/documents/TextPrinter.h"
 #include "tests/layout/BoxSearch.h"
 #include "tests/support/LocalServer.h"
@@ -76,18 +77,15 @@ struct Notice {
     DWORD tick;
 };
 
-// The document window of these tests: a visible view with its handler and
-// device, the history, and a record of the notices documents post to it.
-class TestView : public HistoryOwner, public MessageCallback {
+// The document window of these tests, with a record of the notices
+// documents post to it.
+class TestView : public testing_support::TestViewWindow, public MessageCallback {
 public:
     // fixedMetrics: documents measure and lay out on a device of fixed
     // character metrics (5 units a character, lines of 12) instead of the
     // window's fonts, so that places in the page are known exactly.
-    explicit TestView(bool fixedMetrics = false, int viewWidth = kViewWidth, int viewHeight = kViewHeight) {
-        window_ =
-            CreateWindowExA(0, "ZintuDocumentsTestView", "documents", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
-                            viewWidth, viewHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    explicit TestView(bool fixedMetrics = false, int viewWidth = kViewWidth, int viewHeight = kViewHeight)
+        : TestViewWindow("documents", WS_OVERLAPPED, 0, 0, viewWidth, viewHeight) {
         // The frame takes what it takes: the client area is made the size
         // the tests reckon with.
         RECT client, outer;
@@ -96,49 +94,25 @@ public:
         SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + viewWidth - client.right,
                      outer.bottom - outer.top + viewHeight - client.bottom, SWP_NOZORDER | SWP_NOMOVE);
         GetClientRect(window_, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        handler_ = std::make_unique<MessageHandler>(window_);
+        std::unique_ptr<PaintDevice> device;
         if (fixedMetrics) {
             auto fixed = std::make_unique<FixedMetricsDevice>(viewWidth, viewHeight);
             fixed->SetFontHeight(10);
-            device_ = std::move(fixed);
+            device = std::move(fixed);
         } else {
-            device_ = std::make_unique<ScreenDevice>(window_, false);
+            device = std::make_unique<ScreenDevice>(window_, false);
         }
         for (uint32_t m : {kMsgRepainted, kMsgLoadNotice, kMsgClientPull, kMsgPageLoadsStarted, kMsgPageLoadsDone,
                            kMsgPrintReady, kMsgPrintPageDone, kMsgPrintLastPage})
             (void)handler_->Register(this, m, 0);
-        list_ = std::make_unique<DocumentList>(this, width_, height_);
+        Attach(std::move(device), client.right, client.bottom);
     }
     ~TestView() override {
         list_.reset();
         handler_->UnregisterAll(this);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-        device_.reset();
-        DestroyWindow(window_);
-    }
-
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-        auto* view = reinterpret_cast<TestView*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (view && message >= 0x8000 && message < 0xC000) {
-            view->handler_->Dispatch(message, static_cast<uint32_t>(wp), static_cast<uint32_t>(lp));
-            return 0;
-        }
-        if (view && message == WM_PAINT) {
-            PAINTSTRUCT ps;
-            BeginPaint(window, &ps);
-            if (Document* d = view->list_ ? view->list_->GetCurrentDocument() : nullptr) d->Paint(ps.rcPaint);
-            EndPaint(window, &ps);
-            return 0;
-        }
-        return DefWindowProcA(window, message, wp, lp);
     }
 
     // HistoryOwner
-    MessageHandler* Handler() override { return handler_.get(); }
-    PaintDevice* Device() override { return device_.get(); }
-    HWND ViewWindow() override { return window_; }
     void PushHistoryCombo(const char* text) override { combo.push_back(text); }
     void DropHistoryComboTop(int lines) override {
         for (int i = 0; i < lines && !combo.empty(); ++i) combo.pop_back();
@@ -163,38 +137,16 @@ public:
         return nullptr;
     }
 
-    DocumentList& List() { return *list_; }
     HWND Window() const { return window_; }
     // Records a message for one id as well.
     void Listen(uint32_t message, uint32_t id) { (void)handler_->Register(this, message, id); }
     std::vector<std::string> combo;
     std::vector<Notice> notices;
-
-private:
-    HWND window_;
-    int32_t width_ = 0, height_ = 0;
-    std::unique_ptr<MessageHandler> handler_;
-    std::unique_ptr<PaintDevice> device_;
-    std::unique_ptr<DocumentList> list_;
 };
-
-void RegisterClasses() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSA wc = {};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = TestView::Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = "ZintuDocumentsTestView";
-    RegisterClassA(&wc);
-}
 
 class DocumentsTest : public testing_support::PageTestFixture {
 protected:
     void SetUp() override {
-        RegisterClasses();
         SetUpPages("documents-");
         InstallUrlImages();
         view_ = std::make_unique<TestView>();

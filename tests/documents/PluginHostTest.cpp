@@ -33,6 +33,7 @@
 #include "layout/ScreenDevice.h"
 #include "net/UrlRecord.h"
 #include "tests/documents/PageTestFixture.h"
+#include "tests/documents/TestViewWindow.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
@@ -44,12 +45,7 @@ using testing_support::PumpUntil;
 
 constexpr char kSampleType[] = "application/x-zintu-sample";
 
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path);
-    return p.substr(0, p.rfind('\\') + 1);
-}
+using testing_support::ProgramFolder;
 
 // The libraries sit in the build tree: the sample in plugins\, its variants
 // in plugin-variants\.
@@ -97,63 +93,24 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
     return out;
 }
 
-// A document window of the test: a visible view with its handler, device
-// and history.
-class TestWindow : public HistoryOwner {
+// A document window of the test, counting the media notices it passes on.
+class TestWindow : public testing_support::TestViewWindow {
 public:
-    TestWindow() {
-        window_ = CreateWindowExA(0, "ZintuPluginTestView", "plug-ins", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
-                                  400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    TestWindow() : TestViewWindow("plug-ins", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300) {
         RECT client;
         GetClientRect(window_, &client);
-        handler_ = std::make_unique<MessageHandler>(window_);
-        device_ = std::make_unique<ScreenDevice>(window_, false);
-        list_ = std::make_unique<DocumentList>(this, client.right, client.bottom);
+        Attach(std::make_unique<ScreenDevice>(window_, false), client.right, client.bottom);
     }
-    ~TestWindow() override {
-        list_.reset();
-        if (UrlRegistry* urls = UrlRegistry::Instance()) urls->ForgetWindow(handler_.get());
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-        device_.reset();
-        DestroyWindow(window_);
-    }
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self && message >= 0x8000 && message < 0xC000) {
-            self->handler_->Dispatch(message, static_cast<uint32_t>(wp), static_cast<uint32_t>(lp));
-            return 0;
-        }
-        if (self && message == MM_MCINOTIFY) {
-            ++self->notifies;
-            self->device_->OnMediaNotify(static_cast<MCIDEVICEID>(LOWORD(lp)), wp);
-            return 0;
-        }
-        if (self && message == WM_PAINT) {
-            PAINTSTRUCT ps;
-            BeginPaint(window, &ps);
-            if (Document* d = self->list_ ? self->list_->GetCurrentDocument() : nullptr) d->Paint(ps.rcPaint);
-            EndPaint(window, &ps);
-            return 0;
-        }
-        return DefWindowProcA(window, message, wp, lp);
-    }
-    MessageHandler* Handler() override { return handler_.get(); }
-    PaintDevice* Device() override { return device_.get(); }
-    HWND ViewWindow() override { return window_; }
-    DocumentList& List() { return *list_; }
-    ScreenDevice& Screen() { return *device_; }
+    ScreenDevice& Screen() { return static_cast<ScreenDevice&>(*device_); }
     int notifies = 0;
-    HtmlPageDocument* Page() {
-        Document* d = list_->GetCurrentDocument();
-        return d && d->GetKind() == kDocHtml ? static_cast<HtmlDocument*>(d)->Page() : nullptr;
-    }
 
-private:
-    HWND window_;
-    std::unique_ptr<MessageHandler> handler_;
-    std::unique_ptr<ScreenDevice> device_;
-    std::unique_ptr<DocumentList> list_;
+protected:
+    bool OnWindowMessage(UINT message, WPARAM wp, LPARAM lp) override {
+        if (message != MM_MCINOTIFY) return false;
+        ++notifies;
+        Screen().OnMediaNotify(static_cast<MCIDEVICEID>(LOWORD(lp)), wp);
+        return true;
+    }
 };
 
 // The viewer table of the test: the sample type goes to the sample plug-in.
@@ -169,13 +126,6 @@ bool SampleLookup(const char* type, const char* name, PluginChoice& out) {
 class PluginHostTest : public testing_support::PageTestFixture {
 protected:
     static void SetUpTestSuite() {
-        WNDCLASSA wc = {};
-        wc.style = CS_OWNDC;
-        wc.lpfnWndProc = TestWindow::Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "ZintuPluginTestView";
-        RegisterClassA(&wc);
         RegisterPluginWindowClass(GetModuleHandleA(nullptr));
     }
     void SetUp() override {

@@ -41,6 +41,7 @@
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
 #include "tests/documents/PageTestFixture.h"
+#include "tests/documents/TestViewWindow.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
@@ -72,12 +73,7 @@ void PumpFor(std::chrono::milliseconds time) {
     PumpUntil([] { return false; }, time);
 }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path);
-    return p.substr(0, p.rfind('\\') + 1);
-}
+using testing_support::ProgramFolder;
 
 // The real engine sits at the top of the build tree, beside the program.
 std::string EngineLibrary() {
@@ -104,65 +100,20 @@ public:
     std::vector<Played> sounds;
 };
 
-// One document window of the test view: a visible view with its handler,
-// device and history, a name, and a count of its paints.
-class TestWindow : public HistoryOwner {
+// One document window of the test, with a name and a count of its paints.
+class TestWindow : public testing_support::TestViewWindow {
 public:
-    TestWindow(const char* name) : name(name) {
-        window_ = CreateWindowExA(0, "ZintuScriptTestView", name, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400,
-                                  300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    explicit TestWindow(const char* name) : TestViewWindow(name, WS_OVERLAPPEDWINDOW, 20, 20, 400, 300), name(name) {
         RECT client;
         GetClientRect(window_, &client);
-        handler_ = std::make_unique<MessageHandler>(window_);
-        device_ = std::make_unique<MediaNotingDevice>(window_, false);
-        list_ = std::make_unique<DocumentList>(this, client.right, client.bottom);
+        Attach(std::make_unique<MediaNotingDevice>(window_, false), client.right, client.bottom);
     }
-    ~TestWindow() override {
-        list_.reset();
-        // As a closing window does: records stop waiting on its handler.
-        if (UrlRegistry* urls = UrlRegistry::Instance()) urls->ForgetWindow(handler_.get());
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-        device_.reset();
-        DestroyWindow(window_);
-    }
-
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self && message >= 0x8000 && message < 0xC000) {
-            self->handler_->Dispatch(message, static_cast<uint32_t>(wp), static_cast<uint32_t>(lp));
-            return 0;
-        }
-        if (self && message == WM_PAINT) {
-            PAINTSTRUCT ps;
-            BeginPaint(window, &ps);
-            if (Document* d = self->list_ ? self->list_->GetCurrentDocument() : nullptr) d->Paint(ps.rcPaint);
-            EndPaint(window, &ps);
-            ++self->paints;
-            return 0;
-        }
-        return DefWindowProcA(window, message, wp, lp);
-    }
-
-    MessageHandler* Handler() override { return handler_.get(); }
-    PaintDevice* Device() override { return device_.get(); }
-    MediaNotingDevice& Media() { return *device_; }
-    HWND ViewWindow() override { return window_; }
-
-    DocumentList& List() { return *list_; }
-    // The page document the window shows (through its HTML document).
-    HtmlPageDocument* Page() {
-        Document* d = list_->GetCurrentDocument();
-        return d && d->GetKind() == kDocHtml ? static_cast<HtmlDocument*>(d)->Page() : nullptr;
-    }
+    MediaNotingDevice& Media() { return static_cast<MediaNotingDevice&>(*device_); }
     std::string name;
     int paints = 0;
 
-private:
-    HWND window_;
-    std::unique_ptr<MessageHandler> handler_;
-    std::unique_ptr<MediaNotingDevice> device_;
-    std::unique_ptr<DocumentList> list_;
+protected:
+    void OnPainted() override { ++paints; }
 };
 
 
@@ -249,18 +200,6 @@ public:
     std::vector<uint32_t> arms;
 };
 
-void RegisterClasses() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSA wc = {};
-    wc.style = CS_OWNDC;  // the screen device keeps the window's DC
-    wc.lpfnWndProc = TestWindow::Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = "ZintuScriptTestView";
-    RegisterClassA(&wc);
-}
 
 // The types of a subtree's elements in document order, as one text.
 std::string Types(const HtmlElement* root) {
@@ -285,7 +224,6 @@ HtmlElement* NthOfType(const HtmlElement* root, int type, int n) {
 class ScriptHostTest : public testing_support::PageTestFixture {
 protected:
     void SetUp() override {
-        RegisterClasses();
         SetUpPages("scripthost-", &timer_);
         SetScriptWindowServices(&windows_);
     }
