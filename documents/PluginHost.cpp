@@ -9,7 +9,9 @@
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
 #include "core/UserAgent.h"
+#include "documents/Document.h"
 #include "documents/DocumentWindows.h"
+#include "documents/ScriptWindows.h"
 #include "html/ElementRecords.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
@@ -62,7 +64,16 @@ int16_t BrowserRequestRead(PluginStreamRecord*, void*) { return 0; }
 int16_t BrowserNewStream(PluginInstanceRecord*, const char*, const char*, PluginStreamRecord**) { return 0; }
 int32_t BrowserWrite(PluginInstanceRecord*, PluginStreamRecord*, int32_t, void*) { return 0; }
 int16_t BrowserDestroyStream(PluginInstanceRecord*, PluginStreamRecord*, int16_t) { return 0; }
-void BrowserStatus(PluginInstanceRecord*, const char*) {}
+// The plug-in's text on the status line of its window (Java's bare prefix
+// would only hide what stood there) and always as the link text.
+void BrowserStatus(PluginInstanceRecord* record, const char* message) {
+    PluginInstance* instance = g_pluginManager ? g_pluginManager->FindInstance(InstanceIdOf(record)) : nullptr;
+    if (!instance || !instance->handler || !message) return;
+    ScriptWindowServices& windows = ScriptWindows();
+    if (std::strcmp(message, "Java Plug-in: ") != 0)
+        windows.SetStatusText(windows.WindowNumber(instance->handler->Window()), message);
+    windows.SetLinkText(message);
+}
 const char* BrowserUserAgent(PluginInstanceRecord*) {
     static char agent[99];
     return BuildUserAgent(agent, sizeof agent) > 0 ? agent : nullptr;
@@ -182,6 +193,9 @@ private:
             return 0;
         }
         if ((e.key & 0xFFFF) == 0) {
+            // The stream is made with the reply's type and length, so not
+            // before the first bytes (or the end) of a load.
+            if (Loading(record) && record.GetLoadedBytes() == 0) return 0;
             uint16_t type = kStreamNormal;
             const char* mime = record.GetContentType();
             int32_t key = g_pluginManager->NewStream(static_cast<uint16_t>(e.key >> 16), record.GetName(true),
@@ -563,6 +577,27 @@ void FeedThrough(UrlRecord& record, uint32_t key, MessageHandler* handler) {
     AddStreamFeed(record, key);
 }
 
+// A request for a window or frame: the page goes there as a link's would,
+// and the plug-in gets none of its data.
+int OpenInTarget(const PluginInstance& instance, const char* target, const UrlHandle& url) {
+    ScriptWindowServices& windows = ScriptWindows();
+    const int own = windows.WindowNumber(instance.handler->Window());
+    if (own <= 0) return kPluginInvalidInstance;
+    std::string name = target;
+    int32_t frameId = -1;
+    if (Document* shown = windows.CurrentDocument(own)) shown->ResolveTarget(name.data(), &frameId);
+    int number = own;
+    if (frameId == -2) {
+        number = windows.OpenNamedWindow(nullptr, own);
+        frameId = -1;
+    } else if (!name.empty() && name[0]) {
+        number = windows.OpenNamedWindow(name.c_str(), own);
+    }
+    if (number <= 0) return kPluginGenericError;
+    windows.OpenUrl(number, frameId, url, instance.base);
+    return 0;
+}
+
 }  // namespace
 
 void AddStreamFeed(UrlRecord& record, uint32_t key) { FeedOf(record).Add(record, key); }
@@ -579,23 +614,23 @@ int PluginRequestUrl(int kind, PluginInstanceRecord* record, const char* url, co
     if (!registry) return kPluginGenericError;
     UrlHandle resolved = registry->Find(instance->base.IsEmpty() ? nullptr : &instance->base, url, nullptr, false);
     if (resolved.IsEmpty()) return kPluginGenericError;
-    // Requests into another window are not taken: the data would go nowhere
-    // the plug-in hears of.
-    if (target && *target) return kPluginGenericError;
     if (kind == 1) {
         resolved->SetHttpMethod(kMethodPost);
         resolved->SetPostData(std::string(buffer ? buffer : "", buffer ? length : 0).c_str(), true);
         resolved->SetPostContentType("application/x-www-form-urlencoded");
     }
     if (kind == 2 || notifyData) AddUrlNotify(*resolved.Record(), instance->id, notifyData);
-    FeedThrough(*resolved.Record(), StreamKey(instance->id, 0), instance->handler);
+    if (target && *target) return OpenInTarget(*instance, target, resolved);
+    // The load starts before the stream is attached: a record not yet
+    // asked for would otherwise end the stream at once, empty.
     const int status = resolved->GetStatusCheckingFile(true);
+    if (status != kLoadLoaded && status != kLoadLoading)
+        (void)resolved->StartLoad(instance->handler, instance->base, true, true);
+    FeedThrough(*resolved.Record(), StreamKey(instance->id, 0), instance->handler);
     if (status == kLoadLoaded) {
         WindowServices().LowerSecurityLevel(instance->handler->Window(), resolved->GetSecurityLevel());
         resolved->Touch(CoarseClockNow(), false);
         (void)resolved->FeedPlugins(0);
-    } else if (status != kLoadLoading) {
-        (void)resolved->StartLoad(instance->handler, instance->base, true, true);
     }
     return 0;
 }

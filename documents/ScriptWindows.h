@@ -26,6 +26,8 @@ public:
     virtual void SetName(int number, const char* name) {}
     // Shown on the status line when the window is the current one.
     virtual void SetStatusText(int number, const char* text) {}
+    // The second status text, the one a link under the pointer shows.
+    virtual void SetLinkText(const char* text) {}
     // Opens url in the window (frameId -1) or in one of its frames; origin
     // is the page that asked.
     virtual void OpenUrl(int number, int32_t frameId, const UrlHandle& url, const UrlHandle& origin) {}

@@ -82,6 +82,10 @@ void ScriptWindowList::OpenUrl(int number, int32_t frameId, const UrlHandle& url
     w->Handler()->Post(kMsgOpenScriptTarget, url->GetId(), static_cast<uint32_t>(frameId));
 }
 
+void ScriptWindowList::SetLinkText(const char* text) {
+    if (g_windowList) g_windowList->SetLinkText(text);
+}
+
 int ScriptWindowList::OpenNamedWindow(const char* name, int opener) {
     if (!g_windowList) return 0;
     DocumentWindow* from = WindowOf(opener);

@@ -20,6 +20,7 @@ public:
     const char* GetName(int number) override;
     void SetName(int number, const char* name) override;
     void SetStatusText(int number, const char* text) override;
+    void SetLinkText(const char* text) override;
     void OpenUrl(int number, int32_t frameId, const UrlHandle& url, const UrlHandle& origin) override;
     int OpenNamedWindow(const char* name, int opener) override;
     void ResizeWindow(int number, int width, int height) override;

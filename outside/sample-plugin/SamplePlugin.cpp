@@ -6,7 +6,10 @@
 // Parameters of an EMBED steer it: "writeready" is what its write-ready entry
 // answers (default 1 MiB), "write" = "refuse" makes every write fail,
 // "asfile" asks for the data as a file only, "color" (RRGGBB) is the colour
-// its window is painted in (default 0080FF).
+// its window is painted in (default 0080FF). Once it has its window, "status"
+// is given to the browser's status entry and "geturl" is asked for through
+// the get-URL entry, into the window "target" when given, with notification
+// when "notify" is given; the browser's answer is logged.
 //
 // Built three times: as is; with ZN_SAMPLE_ALTERNATIVE_NAMES (exports
 // NP_PluginInit and NP_PluginShutdown instead of the usual names); with
@@ -42,6 +45,8 @@ struct Instance {
     COLORREF color = RGB(0, 0x80, 0xFF);
     HWND window = nullptr;
     WNDPROC previous = nullptr;
+    std::string status, getUrl, target;
+    bool notify = false;
 };
 
 struct Stream {
@@ -89,6 +94,10 @@ int16_t NewInstance(const char* mimeType, PluginInstanceRecord* instance, uint16
         unsigned long rgb = std::strtoul(color, nullptr, 16);
         self->color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     }
+    if (const char* text = Param(argc, argn, argv, "status")) self->status = text;
+    if (const char* url = Param(argc, argn, argv, "geturl")) self->getUrl = url;
+    if (const char* target = Param(argc, argn, argv, "target")) self->target = target;
+    self->notify = Param(argc, argn, argv, "notify") != nullptr;
     if (g_browser && g_browser->userAgent) {
         const char* agent = g_browser->userAgent(instance);
         Log(std::string("agent ") + (agent ? agent : "(none)"));
@@ -120,6 +129,14 @@ int16_t SetWindow(PluginInstanceRecord* instance, PluginWindowRecord* window) {
         self->previous =
             reinterpret_cast<WNDPROC>(SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintProc)));
         InvalidateRect(handle, nullptr, TRUE);
+        if (g_browser && !self->status.empty()) g_browser->status(instance, self->status.c_str());
+        if (g_browser && !self->getUrl.empty()) {
+            const char* target = self->target.empty() ? nullptr : self->target.c_str();
+            const int16_t answer = self->notify
+                ? g_browser->getUrlNotify(instance, self->getUrl.c_str(), target, self)
+                : g_browser->getUrl(instance, self->getUrl.c_str(), target);
+            Log("geturl " + self->getUrl + " answer=" + std::to_string(answer));
+        }
     }
     return kPluginNoError;
 }

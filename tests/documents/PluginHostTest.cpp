@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "documents/HtmlDocument.h"
 #include "documents/HtmlPageDocument.h"
 #include "documents/PluginHost.h"
+#include "documents/ScriptWindows.h"
 #include "layout/InlineMedia.h"
 #include "layout/LayoutElement.h"
 #include "layout/ScreenDevice.h"
@@ -291,6 +293,100 @@ TEST_F(PluginHostTest, AnEmbedStartsThePluginInItsBoxAndStreamsItTheServedBytesI
     EXPECT_FALSE(IsWindow(plugin));
     EXPECT_EQ(g_pluginManager->InstanceCount(), 0);
     EXPECT_TRUE(Has(Log(), "destroy"));
+}
+
+// The windows above the documents, as far as a plug-in's requests reach
+// them: the test's window is number 1, a window opened by name number 2.
+struct RecordingWindows : ScriptWindowServices {
+    HWND view = nullptr;
+    Document* shown = nullptr;
+    std::vector<std::string> calls;
+    int WindowNumber(HWND window) override { return window == view ? 1 : 0; }
+    Document* CurrentDocument(int number) override { return number == 1 ? shown : nullptr; }
+    int OpenNamedWindow(const char* name, int opener) override {
+        calls.push_back("open \"" + std::string(name ? name : "") + "\" from " + std::to_string(opener));
+        return 2;
+    }
+    void OpenUrl(int number, int32_t frameId, const UrlHandle& url, const UrlHandle&) override {
+        calls.push_back("url " + std::string(url->GetName(true)) + " in " + std::to_string(number) + " frame " +
+                        std::to_string(frameId));
+    }
+    void SetStatusText(int number, const char* text) override {
+        calls.push_back("status " + std::to_string(number) + " " + text);
+    }
+    void SetLinkText(const char* text) override { calls.push_back("link " + std::string(text)); }
+};
+
+TEST_F(PluginHostTest, RequestsForAWindowGoThereAndStatusTextsReachTheStatusLine) {
+    Serve("small.zsm", std::string(100, 's'));
+    Serve("two.html", "<P>two");
+    RecordingWindows windows;
+    SetScriptWindowServices(&windows);
+    struct Case {
+        const char* params;
+        std::vector<std::string> calls;  // with URL standing for the address of two.html
+    };
+    const Case cases[] = {
+        {"geturl=two.html target=other", {"open \"other\" from 1", "url URL in 2 frame -1"}},
+        {"geturl=two.html target=_self", {"url URL in 1 frame -1"}},
+        {"geturl=two.html target=_top", {"url URL in 1 frame -1"}},
+        {"geturl=two.html target=_blank", {"open \"\" from 1", "url URL in 2 frame -1"}},
+        {"status=\"Reading the data\"", {"status 1 Reading the data", "link Reading the data"}},
+        // Java's bare prefix would only blank the status line: the link text alone.
+        {"status=\"Java Plug-in: \"", {"link Java Plug-in: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        DeleteFileA(log_.c_str());
+        windows.calls.clear();
+        Serve("request.html", std::string("<EMBED SRC=\"small.zsm\" TYPE=\"application/x-zintu-sample\" WIDTH=50 "
+                                          "HEIGHT=50 ") + c.params + ">");
+        windows.view = nullptr;
+        window_ = std::make_unique<TestWindow>();
+        windows.view = window_->ViewWindow();
+        UrlHandle url = urls_->FindWithFragment(At("/request.html").c_str());
+        (void)url->StartLoad(window_->Handler(), UrlHandle(), false, false);
+        ASSERT_TRUE(PumpUntil([&] { return DocumentContentOf(*url.Record()).GetPage() != nullptr; }, 10s));
+        window_->List().CreateDocument(url, 0, false);
+        windows.shown = window_->List().GetCurrentDocument();
+        ASSERT_TRUE(PumpUntil([&] { return !Starting(Log(), "end ").empty(); }, 10s));
+        std::vector<std::string> expected;
+        for (std::string call : c.calls) {
+            if (size_t at = call.find("URL"); at != std::string::npos) call.replace(at, 3, At("/two.html"));
+            expected.push_back(call);
+        }
+        EXPECT_EQ(windows.calls, expected);
+        const std::vector<std::string> log = Log();
+        if (std::string(c.params).find("geturl") != std::string::npos)
+            EXPECT_TRUE(Has(log, "geturl two.html answer=0"));
+        // The page went to the window: the plug-in got no stream of it.
+        for (const std::string& line : Starting(log, "stream "))
+            EXPECT_EQ(line.find("two.html"), std::string::npos) << line;
+        windows.shown = nullptr;
+        window_.reset();
+    }
+    SetScriptWindowServices(nullptr);
+}
+
+TEST_F(PluginHostTest, ARequestWithNotificationStreamsThePageAndThenNotifies) {
+    Serve("small.zsm", std::string(100, 's'));
+    const std::string two = "<P>two, for the plug-in";
+    Serve("two.html", two);
+    Serve("notify.html", "<EMBED SRC=\"small.zsm\" TYPE=\"application/x-zintu-sample\" WIDTH=50 HEIGHT=50 "
+                         "geturl=two.html notify>");
+    ASSERT_NE(Show(At("/notify.html")), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Starting(Log(), "notify ").empty(); }, 10s));
+    const std::vector<std::string> log = Log();
+    EXPECT_TRUE(Has(log, "geturl two.html answer=0"));
+    EXPECT_TRUE(Has(log, "stream " + At("/two.html") + " type=text/html end=" + std::to_string(two.size())));
+    char end[96];
+    std::snprintf(end, sizeof end, "end reason=0 bytes=%zu checksum=%08lx end=%zu", two.size(),
+                  static_cast<unsigned long>(Checksum(two)), two.size());
+    EXPECT_TRUE(Has(log, end));
+    EXPECT_EQ(Starting(log, "notify "), std::vector<std::string>{"notify " + At("/two.html") + " reason=0"});
+    // At the load's end the notice comes first, then the stream ends.
+    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    EXPECT_LT(at("notify " + At("/two.html") + " reason=0"), at(end));
 }
 
 TEST_F(PluginHostTest, APluginThatIsNotReadyIsAskedAgainAfterHalfASecondThenOneThenOneAndAHalf) {
