@@ -25,6 +25,7 @@
 #include "layout/DisplayPaletteWin32.h"
 #include "layout/JpegLibrary.h"
 #include "layout/SystemFonts.h"
+#include "mailnews/NewsReader.h"
 #include "net/InternalPages.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
@@ -182,6 +183,8 @@ void DestroyGlobalObjects(HWND frame) {
     // A job still printing ends while its document is there.
     ReleasePrintDialogData();
     Free(g_windowList);
+    // Read marks and subscriptions go to the news files.
+    EndNewsReader();
     // Every change was written when it was made.
     DestroyHotlist();
     UnloadTreeControlLibrary(g_instance ? g_instance : GetModuleHandleA(nullptr));

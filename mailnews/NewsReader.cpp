@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/InternalMessages.h"
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
+#include "core/StringHelpers.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "layout/FormControl.h"
@@ -19,6 +21,7 @@
 #include "mailnews/NewsArticleLayout.h"
 #include "mailnews/NewsArticleText.h"
 #include "mailnews/NewsHeaders.h"
+#include "mailnews/NewsStore.h"
 #include "mailnews/NewsUrls.h"
 #include "net/NewsLoads.h"
 #include "net/NntpConnection.h"
@@ -87,7 +90,41 @@ const char* Setting(PrefText key) {
     return g_preferences ? g_preferences->Get(key) : nullptr;
 }
 
-// One article on its way from the server into its record.
+// The servers, groups and read marks of the reader, read from the profile
+// on first use and written when the program ends.
+std::unique_ptr<NewsStore>& StoreSlot() {
+    static std::unique_ptr<NewsStore> store;
+    return store;
+}
+
+NewsStore& Store() {
+    std::unique_ptr<NewsStore>& store = StoreSlot();
+    const char* server = Setting(PrefText::NewsServer);
+    const bool secure = g_preferences && g_preferences->Get(PrefInt::SecureNewsServer);
+    if (!store) {
+        store = std::make_unique<NewsStore>();
+        const char* directory = g_preferences ? g_preferences->GetUserDirectory() : nullptr;
+        store->SetDirectory(directory ? directory : "");
+        store->SetDefaultServer(server ? server : "", secure);
+        (void)store->ReadNewsRc();
+    }
+    // The settings may have named another server since.
+    store->SetDefaultServer(server ? server : "", secure);
+    return *store;
+}
+
+uint32_t Clock() {
+    return g_preferences ? g_preferences->GetClock() : 0;
+}
+
+// "news://host/what" when the address named its server, else "news:what".
+std::string NewsAddress(const NewsUrlParts& parts, const std::string& what) {
+    const std::string scheme = parts.secure ? "snews:" : "news:";
+    return parts.server.empty() ? scheme + what : scheme + "//" + parts.server + "/" + what;
+}
+
+// One news address on its way from the server into its record: an
+// article, or the group list or a group's articles as a page of links.
 class NewsLoad : public MessageCallback, public NntpReceiver {
 public:
     NewsLoad(UrlRecord& record, MessageHandler* handler) : url_(&record, nullptr), handler_(handler) {}
@@ -95,6 +132,7 @@ public:
 
     // 0, or the error the caller reports.
     int32_t Start(const NewsUrlParts& parts) {
+        parts_ = parts;
         std::string server = parts.server;
         bool secure = parts.secure;
         if (server.empty()) {
@@ -106,31 +144,101 @@ public:
         UrlAuthority split;
         if (SplitAuthorityText(server, 0, kNewsServerNameMax + 1, split) != AuthoritySplit::kOk)
             return kErrUrlIllegalAddress;
+        NewsStore& store = Store();
+        server_ = store.FindServer(server, secure, true);
+        if (!server_) return IDS_NO_NEWS_SERVER;
         connection_ = secure ? CreateSecureNewsConnection(handler_, split.host.c_str(), split.port, false)
                              : new NntpConnection(handler_, split.host.c_str(), split.port, false);
         if (!connection_) return kErrNewsNotAvailable;
-        if (parts.type == kNewsUrlArticle) {
-            connection_->SetGroupArticleRequest(this, parts.group, parts.first);
-        } else {
-            std::string id = parts.group;
-            if (id.front() != '<') id = "<" + id + ">";
-            connection_->SetArticleRequest(this, id, 0);
+        const uint8_t kind = parts.type == kNewsUrlArticle || parts.type == kNewsUrlMessageId ? kKindNewsArticle
+                                                                                               : kKindHtml;
+        switch (parts.type) {
+            case kNewsUrlGroupList:
+                (void)server_->LoadGroupFile(store.Directory());
+                connection_->SetGroupListRequest(this);
+                break;
+            case kNewsUrlGroup:
+            case kNewsUrlArticleCount:
+                group_ = server_->FindGroup(parts.group, true, store.Directory());
+                if (!group_) return kErrUrlIllegalAddress;
+                if (parts.type == kNewsUrlGroup) {
+                    const uint32_t most = g_preferences ? g_preferences->Get(PrefInt::MaxArticles) : 500;
+                    connection_->SetOverviewRequest(this, parts.group, kDefaultArticleMask, most);
+                } else {
+                    connection_->SetGroupRequest(this, parts.group);
+                }
+                break;
+            case kNewsUrlArticle:
+                connection_->SetGroupArticleRequest(this, parts.group, parts.first);
+                break;
+            default: {
+                std::string id = parts.group;
+                if (id.front() != '<') id = "<" + id + ">";
+                connection_->SetArticleRequest(this, id, 0);
+                break;
+            }
         }
         for (uint32_t m : {kMsgNewsDone, kMsgNewsFailed, kMsgConnectionFailed, kMsgConnectionEnded})
             handler_->Register(this, m, connection_->Serial());
         UrlRecord& r = *url_.Record();
-        r.SetContentKind(kKindNewsArticle);
+        r.SetContentKind(kind);
+        if (kind == kKindHtml) r.SetContentType("text/html");
         r.SetLoadStatus(kLoadLoading);
         if (const int32_t refused = connection_->StartRequest()) return refused;
         return 0;
     }
 
     bool Finished() const { return finished_; }
+    // The program ends: the record is left as it is.
+    void Stop() { End(); }
 
     void OnArticleLine(const std::string& line) override {
         if (!StillWanted()) return;
+        if (!headerDone_) {
+            headerDone_ = line.empty();
+            if (!headerDone_) header_ += line + "\r\n";
+        }
         std::string text = line + "\r\n";
         if (!url_->AppendData(text.data(), static_cast<int32_t>(text.size()))) End();
+    }
+
+    void OnGroupListLine(const std::string& line) override {
+        // "group last first posting"
+        const size_t space = line.find(' ');
+        const std::string name = line.substr(0, space);
+        if (name.empty() || space == std::string::npos) return;
+        unsigned long last = 0, first = 0;
+        if (std::sscanf(line.c_str() + space, " %lu %lu", &last, &first) != 2) return;
+        if (server_->AddGroup(name, nullptr, static_cast<uint32_t>(first), static_cast<uint32_t>(last),
+                              Store().Directory()))
+            listed_.push_back(name);
+    }
+
+    void OnGroupCounts(uint32_t count, uint32_t first, uint32_t last) override {
+        if (!group_) return;
+        group_->SetRange(first, last);
+        if (group_->Articles().empty() && group_->StoredRanges().empty()) group_->SetUnread(count);
+    }
+
+    std::vector<uint32_t> WantedArticles() override {
+        std::vector<uint32_t> wanted;
+        if (!group_ || group_->High() < group_->Low() || group_->High() == 0) return wanted;
+        uint32_t from = group_->Low(), to = group_->High();
+        if (parts_.first || parts_.last) {
+            from = std::max(from, parts_.first);
+            to = std::min(to, parts_.last);
+        }
+        // Only the newest are asked for; the client cuts the list as well.
+        const uint32_t most = g_preferences ? g_preferences->Get(PrefInt::MaxArticles) : 500;
+        if (to >= from && to - from >= most) from = to - most + 1;
+        for (uint64_t n = from; n <= to; ++n) wanted.push_back(static_cast<uint32_t>(n));
+        return wanted;
+    }
+
+    void OnHeaderField(uint32_t article, uint32_t bit, const std::string& value) override {
+        if (!group_) return;
+        if (NewsArticle* a = group_->FindArticle(article, nullptr, kDefaultArticleMask))
+            a->SetHeaderField(bit, value.c_str());
     }
 
     void OnMessage(uint32_t message, uint32_t p1, uint32_t p2) override {
@@ -141,7 +249,7 @@ public:
         }
         UrlRecord& r = *url_.Record();
         if (message == kMsgNewsDone) {
-            r.SetContentKind(kKindNewsArticle);
+            Finish(r);
             End();
             r.FlushData(true);
             return;
@@ -153,6 +261,69 @@ public:
     }
 
 private:
+    // What the finished request leaves in the store and in the record.
+    void Finish(UrlRecord& r) {
+        switch (parts_.type) {
+            case kNewsUrlGroupList:
+                server_->SetLastGroupListTime(Clock());
+                WritePage(r, GroupListPage());
+                break;
+            case kNewsUrlGroup:
+                group_->SetUpdateTime(Clock());
+                group_->CountUnread(true);
+                WritePage(r, ArticleListPage());
+                break;
+            case kNewsUrlArticleCount:
+                WritePage(r, std::to_string(group_->Unread()));
+                break;
+            case kNewsUrlArticle:
+                // Read now, and so it stays through the next runs.
+                if (NewsGroup* g = server_->FindGroup(parts_.group, true, Store().Directory())) {
+                    if (NewsArticle* a = g->FindArticle(parts_.first, header_.c_str(), kDefaultArticleMask))
+                        a->SetRead(true);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void WritePage(UrlRecord& r, const std::string& page) {
+        (void)r.AppendData(page.data(), static_cast<int32_t>(page.size()));
+    }
+
+    std::string GroupListPage() const {
+        std::string page = "<HTML><HEAD><TITLE>" + EscapeHtml(server_->Host()) + "</TITLE></HEAD><BODY>\n<UL>\n";
+        for (const std::string& name : listed_) {
+            page += "<LI><A HREF=\"" + EscapeHtml(NewsAddress(parts_, name)) + "\">" + EscapeHtml(name) + "</A>";
+            NewsGroup* g = server_->FindGroup(name, false, Store().Directory());
+            if (g && !g->Description().empty()) page += " " + EscapeHtml(g->Description());
+            page += "\n";
+        }
+        return page + "</UL>\n</BODY></HTML>\n";
+    }
+
+    // The group's articles, one row each, the unread in bold.
+    std::string ArticleListPage() const {
+        const std::string name = group_->DottedName();
+        std::string page = "<HTML><HEAD><TITLE>" + EscapeHtml(name) + "</TITLE></HEAD><BODY>\n<TABLE>\n";
+        for (const auto& entry : group_->Articles()) {
+            const NewsArticle& a = *entry.second;
+            if (parts_.first && entry.first < parts_.first) continue;
+            if (parts_.last && entry.first > parts_.last) continue;
+            const char* subject = a.HeaderField(news_headers::kSubject);
+            const char* from = a.HeaderField(news_headers::kFrom);
+            const char* date = a.HeaderField(news_headers::kDate);
+            const std::string link = NewsAddress(parts_, name + "/" + std::to_string(entry.first));
+            const bool unread = !a.IsRead();
+            page += "<TR><TD>" + std::string(unread ? "<B>" : "") + "<A HREF=\"" + EscapeHtml(link) + "\">" +
+                    EscapeHtml(subject && *subject ? subject : "(no subject)") + "</A>" + (unread ? "</B>" : "") +
+                    "</TD><TD>" + EscapeHtml(from ? from : "") + "</TD><TD>" + EscapeHtml(date ? date : "") +
+                    "</TD></TR>\n";
+        }
+        return page + "</TABLE>\n</BODY></HTML>\n";
+    }
+
     // The user may have stopped the load or asked for it again.
     bool StillWanted() const { return url_->GetLoadStatusHere() == kLoadLoading && !finished_; }
 
@@ -174,6 +345,12 @@ private:
     MessageHandler* handler_;
     NntpConnection* connection_ = nullptr;
     bool finished_ = false;
+    NewsUrlParts parts_;
+    NewsServer* server_ = nullptr;
+    NewsGroup* group_ = nullptr;
+    std::vector<std::string> listed_;
+    std::string header_;
+    bool headerDone_ = false;
 };
 
 std::vector<std::unique_ptr<NewsLoad>>& Loads() {
@@ -194,8 +371,7 @@ int StartNewsLoad(UrlRecord& record, MessageHandler* target, bool quiet) {
     NewsUrlParts parts;
     int32_t error = 0;
     const char* name = record.GetName();
-    if (!ParseNewsUrl(name ? name : "", parts) ||
-        (parts.type != kNewsUrlArticle && parts.type != kNewsUrlMessageId))
+    if (!ParseNewsUrl(name ? name : "", parts) || parts.type == kNewsUrlPosting)
         error = kErrUrlIllegalAddress;
     MessageHandler* handler = g_mainHandler ? g_mainHandler : target;
     if (error == 0) {
@@ -484,6 +660,15 @@ const NewsArticleBody* ArticleOfRecord(UrlRecord& record) {
 int32_t OpenNewsConnections() {
     SweepLoads();
     return static_cast<int32_t>(Loads().size());
+}
+
+void EndNewsReader() {
+    for (auto& load : Loads()) load->Stop();
+    Loads().clear();
+    if (std::unique_ptr<NewsStore>& store = StoreSlot()) {
+        (void)store->WriteNewsRc();
+        store.reset();
+    }
 }
 
 void InstallNewsReader() {

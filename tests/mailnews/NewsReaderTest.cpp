@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,9 @@ protected:
     static std::string ShownText(Document* d) {
         d->SelectAll();
         std::string text(static_cast<size_t>(d->GetSelectionSize()) + 1, '\0');
-        text.resize(static_cast<size_t>(std::max(0, d->CopySelection(&text[0], static_cast<int32_t>(text.size())))));
+        (void)d->CopySelection(&text[0], static_cast<int32_t>(text.size()));
         d->ClearSelection();
-        return text;
+        return text.c_str();
     }
 
     bool withServer_ = true;
@@ -186,6 +187,69 @@ TEST_F(NewsReader, ASecureServerIsReadOverTls) {
     UrlHandle attachment = UrlRegistry::Instance()->Find(nullptr, name.c_str(), nullptr, false);
     EXPECT_EQ(RecordBytes(attachment), ReadWholeFile(SourcePath("tests/layout/images/gif/four.gif")));
     session.Stop();
+}
+
+// The bytes of record-file fields, for the news files.
+std::string U8(uint8_t v) { return std::string(1, static_cast<char>(v)); }
+std::string U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)) + U8(static_cast<uint8_t>(v)); }
+std::string Str(const std::string& s) { return U16(static_cast<uint16_t>(s.size())) + s; }
+
+// Pixels of the view in the link colour.
+long LinkPixels(HWND view) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = CaptureClientArea(view, width, height);
+    return static_cast<long>(std::count(pixels.begin(), pixels.end(), 0x0000FFu));
+}
+
+TEST_F(NewsReader, GroupsListTheirArticlesAndReadMarksStayInTheNewsFiles) {
+    const std::string server = "news://" + Inn() + "/";
+    HWND view = Typed(server);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor(view, server) && WaitShown(view)) << Shown(view);
+    // The server's groups, each a link to its articles.
+    const std::string groups = RecordBytes(CurrentDocument(view)->GetUrl());
+    for (const char* group : {"zintu.test", "zintu.misc", "zintu.reader"})
+        EXPECT_NE(groups.find("<A HREF=\"" + server + group + "\">" + group + "</A>"), std::string::npos) << groups;
+    EXPECT_NE(ShownText(CurrentDocument(view)).find("zintu.reader"), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return LinkPixels(view) > 100; }, std::chrono::seconds(15)))
+        << "the groups are drawn as links";
+    CheckWindowScreenshot(view, "news-groups");
+
+    // The group's articles: subject (a link, bold while unread), sender, date.
+    const std::string group = server + "zintu.reader";
+    (void)OpenTypedUrl(view, group.c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, group) && WaitShown(view)) << Shown(view);
+    const std::string row = "<A HREF=\"" + group + "/1\">A picture</A>";
+    const std::string list = RecordBytes(CurrentDocument(view)->GetUrl());
+    EXPECT_NE(list.find("<B>" + row + "</B></TD><TD>Poster &lt;poster@zintu.test&gt;</TD><TD>" + FiledDate()),
+              std::string::npos)
+        << list;
+    const std::string shown = ShownText(CurrentDocument(view));
+    EXPECT_NE(shown.find("A picture"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Poster <poster@zintu.test>"), std::string::npos) << shown;
+    ASSERT_TRUE(PumpUntil([&] { return LinkPixels(view) > 20; }, std::chrono::seconds(15)))
+        << "the subject is drawn as a link";
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+
+    // Reading the article marks it read; the end of the run writes the
+    // server to news.rc and the read range to the server's own file.
+    (void)OpenTypedUrl(view, (group + "/1").c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, group + "/1") && WaitShown(view)) << Shown(view);
+    EndNewsReader();
+    const std::string user = UserFolder() + "\\";
+    EXPECT_EQ(ReadWholeFile(user + "news.rc"),
+              U16(1003) + U16(1) + U8(1) + U8(1) + Str(Inn()) + Str("news0001.rc") + U8(0));
+    const std::string reader = Str("reader") + Str("") + U8(0) + std::string("\0\0\0\0", 4) + U16(1) +
+                               std::string("\0\0\0\2", 4);
+    EXPECT_NE(ReadWholeFile(user + "news0001.rc").find(reader), std::string::npos);
+
+    // Read again from the files: the article lists as read (not bold).
+    const std::string range = group + "/1-5";
+    (void)OpenTypedUrl(view, range.c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, range) && WaitShown(view)) << Shown(view);
+    const std::string again = RecordBytes(CurrentDocument(view)->GetUrl());
+    EXPECT_NE(again.find("<TD>" + row + "</TD>"), std::string::npos) << again;
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
 }
 
 class NewsReaderWithoutServer : public NewsReader {
