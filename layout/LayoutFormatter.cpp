@@ -292,19 +292,26 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
         // A CLEAR is applied once, when the element starts.
         LayoutState* resumed = static_cast<LayoutState*>(outer.Next());
         const bool starting = !resumed || resumed->element != e;
-        bool flowCleared = false;
+        int clear = 0;
         if (starting && type != kTextNode) {
-            int clear = e->GetClear();
+            clear = e->GetClear();
             if (style.clear == kCssLeft) clear = kClearLeft;
             if (style.clear == kCssRight) clear = kClearRight;
             if (style.clear == kCssBoth) clear = kClearAll;
             if (style.clear == kCssNone) clear = 0;
-            if (clear) flowCleared = ClearFloats(outer, clear, call.alignment);
         }
         const int floatSide =
             style.floatKeyword == kFloatLeft || style.floatKeyword == kFloatRight ? style.floatKeyword : 0;
         LayoutState& nested = NestedState(outer, e);
         nested.text = text;
+        if (clear && ClearFloats(outer, clear, call.alignment, &nested.flowCleared) == kResultClearUp) {
+            // The floats around the enclosing floated block are cleared
+            // first; the element is formatted when the caller comes back to
+            // it, its CLEAR done (its state stays).
+            pendingClear_ = clear;
+            return kResultClearUp;
+        }
+        const bool flowCleared = nested.flowCleared;
         if (type == kTextNode) {
             r = FormatText(e, nested, call);
         } else if (type == kTagBr) {
@@ -334,7 +341,8 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
         } else {
             r = FormatBlock(e, nested, call, floatSide);
         }
-        if (nested.pendingFloat && r != kResultBudgetOut && r != kResultStopped && r != kResultAwaitImage) {
+        if (nested.pendingFloat && r != kResultBudgetOut && r != kResultStopped && r != kResultAwaitImage &&
+            r != kResultClearUp) {
             EndFloat(outer, nested);
         }
     }
@@ -384,6 +392,17 @@ int LayoutFormatter::ChildrenLoop(HtmlElement* e, LayoutState& state, Call call,
                 if (static_cast<LayoutState*>(n)->nobr) context = static_cast<LayoutState*>(n)->nobr;
             }
             MoveRunToNewLine(bs, context);
+            continue;
+        }
+        if (r == kResultClearUp) {
+            // A CLEAR inside emptied the floats of a floated block: this
+            // state clears too, and the child goes on once the floats it
+            // reaches are all cleared.
+            if (ClearFloats(state, pendingClear_, state.alignment == 7 ? 4 : state.alignment) == kResultClearUp) {
+                return r;
+            }
+            pendingClear_ = 0;
+            first = FirstOnLine(bs.line, true);
             continue;
         }
         if (r == kResultFirstLetterDone) {
@@ -680,7 +699,7 @@ int LayoutFormatter::FormatBlock(HtmlElement* e, LayoutState& state, Call call, 
     }
     Call inner{true, false, state.preformatted, state.alignment};
     const int r = ChildrenLoop(e, state, inner, true);
-    if (r == kResultBudgetOut || r == kResultStopped || r == kResultAwaitImage) return r;
+    if (r == kResultBudgetOut || r == kResultStopped || r == kResultAwaitImage || r == kResultClearUp) return r;
     // A floated block holds the floats inside it.
     if (state.floatContext) ClearFloats(state, kClearAll, state.alignment == 7 ? 4 : state.alignment);
     // The last line of a justified block keeps its words' spacing.
@@ -718,7 +737,7 @@ void LayoutFormatter::SizeBlockByStyle(BlockBox& box, const StyledBlock& edges, 
 int LayoutFormatter::FormatBreak(HtmlElement* e, LayoutState& outer, bool flowCleared) {
     LayoutState& bs = *outer.blockState;
     // A CLEAR that moved the flow below the floats has ended the line.
-    if (flowCleared && !bs.line) return kResultLineEnded;
+    if (flowCleared && !HoldsPiece(bs.line)) return kResultLineEnded;
     if (!bs.line) StartLine(bs);
     if (!e->FirstChild() && bs.line) {
         SetKeepFlag(*bs.line, true);

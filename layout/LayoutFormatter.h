@@ -102,6 +102,8 @@ public:
     int32_t pendingIndent = 0;         // text-indent of the block's first line
     int32_t styleHeight = -1;          // the style's height of the content, -1 none
     int pendingFloatSide = 0;          // kFloatLeft or kFloatRight
+    // The element's CLEAR moved the flow below the floats.
+    bool flowCleared = false;
     // An inline element with side edges (margin, padding, border) or a
     // background draws a box round its pieces in every line it reaches:
     // its line parent, made in the receiving box when a piece comes.
@@ -270,8 +272,14 @@ private:
     void StartFloat(HtmlElement* e, LayoutState& state, int side, int32_t width, const BoxMetricsValues* edges,
                     int alignment);
     void EndFloat(LayoutState& outer, LayoutState& state);
-    // Answers whether the flow was moved below the floats.
-    bool ClearFloats(LayoutState& state, int side, int alignment);
+    // The state that keeps the float list the state's floats go to.
+    static LayoutState* FloatContextOf(LayoutState& state);
+    // Takes the floats of a side out of the state's list and moves the flow
+    // below them; moved tells whether it did. Answers 17 when the list was
+    // a floated block's own, it is empty now and the flow around that block
+    // has floats: the CLEAR is then repeated in the enclosing states (the
+    // side waits in pendingClear_), else 0.
+    int ClearFloats(LayoutState& state, int side, int alignment, bool* moved = nullptr);
 
     PaintDevice& device_;
     const PageProperties* page_;
@@ -284,6 +292,8 @@ private:
     LayoutImageSource* images_ = nullptr;
     SavedControls* savedControls_ = nullptr;
     bool imageAwaited_ = false;
+    // The side of a CLEAR that the enclosing states still repeat.
+    int pendingClear_ = 0;
     // The text being placed is a block's first letter: one character (two
     // after a double quote) makes a piece of its own.
     bool firstLetterRun_ = false;

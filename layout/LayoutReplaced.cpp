@@ -105,29 +105,48 @@ void LayoutFormatter::EndFloat(LayoutState& outer, LayoutState& state) {
     floats->Add(box, left);
 }
 
-bool LayoutFormatter::ClearFloats(LayoutState& state, int side, int alignment) {
-    FloatList* floats = FloatsOf(state, false);
-    if (!floats || floats->IsEmpty()) return false;
+LayoutState* LayoutFormatter::FloatContextOf(LayoutState& state) {
+    for (ListNode* n = &state; n; n = n->Prev()) {
+        auto* s = static_cast<LayoutState*>(n);
+        if (s->floatContext) return s;
+    }
+    return nullptr;
+}
+
+int LayoutFormatter::ClearFloats(LayoutState& state, int side, int alignment, bool* moved) {
+    if (moved) *moved = false;
+    LayoutState* context = FloatContextOf(state);
+    FloatList* floats = context ? context->floats.get() : nullptr;
+    if (!floats) return kResultDone;
     int32_t lowest = 0;
-    const bool taken = TakeOutFloats(*floats, side, lowest);
+    const bool any = !floats->IsEmpty();
+    const bool taken = any && TakeOutFloats(*floats, side, lowest);
     LayoutState& bs = *state.blockState;
     LineBox* line = bs.line;
     const bool lineStays = line && (line->FirstChild() || line->Has(0x1000));
-    CloseLine(bs, alignment);
-    if (!taken || !bs.block) return false;
-    if (lineStays && line->AbsoluteY() + static_cast<int32_t>(line->Height()) >= lowest) return false;
-    // An empty line at the floats' bottom: the flow goes on below it.
-    LayoutRequest request;
-    auto* spacer = new LineBox(bs.block, &request);
-    const int32_t target = lowest - bs.block->AbsoluteY();
-    if (spacer->Y() >= target) {
-        spacer->Detach();
-        delete spacer;
-        return false;
+    // Without floats the line goes on.
+    if (any) CloseLine(bs, alignment);
+    if (taken && bs.block && !(lineStays && line->AbsoluteY() + static_cast<int32_t>(line->Height()) >= lowest)) {
+        // An empty line at the floats' bottom: the flow goes on below it.
+        LayoutRequest request;
+        auto* spacer = new LineBox(bs.block, &request);
+        const int32_t target = lowest - bs.block->AbsoluteY();
+        if (spacer->Y() >= target) {
+            spacer->Detach();
+            delete spacer;
+        } else {
+            spacer->Finish();
+            spacer->SetY(target);
+            if (moved) *moved = true;
+        }
     }
-    spacer->Finish();
-    spacer->SetY(target);
-    return true;
+    // A floated block's floats are its own; once they are all gone the
+    // CLEAR reaches the floats the block itself flows beside. Cells and
+    // captions keep theirs to themselves.
+    if (!floats->IsEmpty() || !context->pendingFloat || context->block != context->pendingFloat) return kResultDone;
+    auto* enclosing = static_cast<LayoutState*>(context->Prev());
+    const FloatList* outer = enclosing ? FloatsOf(*enclosing, false) : nullptr;
+    return outer && !outer->IsEmpty() ? kResultClearUp : kResultDone;
 }
 
 // --- fitting a box into the line ---------------------------------------------------

@@ -742,6 +742,57 @@ TEST(LayoutFloats, BlocksClearFloatsByStyleAndAttribute) {
     EXPECT_EQ(text->Parent()->AbsoluteX(), 46) << beside.Dump();
 }
 
+int CountText(const LayoutElement& e, const std::string& text) {
+    int n = e.GetKind() == LayoutElement::kTextFragment && std::string(e.TextPointer(), e.TextLength()) == text;
+    for (const LayoutElement* c = e.FirstChild(); c; c = c->NextSibling()) n += CountText(*c, text);
+    return n;
+}
+
+TEST(LayoutFloats, AClearThatEmptiesAFloatsOwnListClearsTheFlowAroundIt) {
+    // A 100-unit float on the left of the page (106 with its spacing), then
+    // a floated block with a float of its own and a CLEAR inside it. Once
+    // the CLEAR has taken every float of the block, the page clears too:
+    // what follows the block starts below the page's float. A CLEAR that
+    // leaves a float in the block, or finds none there, stays inside.
+    struct Case {
+        const char* inside;
+        bool pageCleared;
+    };
+    const Case cases[] = {
+        {"<img align=left width=20 height=30 src=b.gif>in<br clear=all>rest", true},
+        {"<img align=left width=20 height=30 src=b.gif>in<br clear=left>rest", true},
+        {"<p><b><img align=left width=20 height=30 src=b.gif>in<br clear=all>rest</b></p>", true},
+        {"<img align=left width=20 height=30 src=b.gif>in<div style=\"clear: both\">rest</div>", true},
+        {"<img align=left width=20 height=30 src=b.gif>in<br clear=right>rest", false},
+        {"in<br clear=all>rest", false},
+    };
+    for (const Case& c : cases) {
+        const std::string page = std::string("<img align=left width=40 height=100 src=a.gif>"
+                                             "<div style=\"float: right; width: 150px\">") +
+                                 c.inside + "</div>outside";
+        Formatted f(page, 0);
+        const LayoutElement* rest = FindText(*f.root, "rest");
+        const LayoutElement* outside = FindText(*f.root, "outside");
+        ASSERT_NE(rest, nullptr) << c.inside << "\n" << f.Dump();
+        ASSERT_NE(outside, nullptr) << c.inside << "\n" << f.Dump();
+        if (std::string(c.inside).find("<img") != std::string::npos && c.pageCleared) {
+            EXPECT_GE(rest->Parent()->AbsoluteY(), 36) << "below the block's own float: " << c.inside << "\n"
+                                                        << f.Dump();
+        }
+        if (c.pageCleared) {
+            EXPECT_GE(outside->Parent()->AbsoluteY(), 106) << c.inside << "\n" << f.Dump();
+            EXPECT_EQ(outside->Parent()->AbsoluteX(), 0) << c.inside << "\n" << f.Dump();
+        } else {
+            EXPECT_LT(outside->Parent()->AbsoluteY(), 100) << c.inside << "\n" << f.Dump();
+            EXPECT_EQ(outside->Parent()->AbsoluteX(), 46) << c.inside << "\n" << f.Dump();
+        }
+        // The block keeps what followed the CLEAR, once, however small the
+        // steps.
+        EXPECT_EQ(CountText(*f.root, "rest"), 1) << c.inside << "\n" << f.Dump();
+        EXPECT_EQ(Formatted(page, 1).Dump(), f.Dump()) << c.inside;
+    }
+}
+
 }  // namespace
 
 namespace {
