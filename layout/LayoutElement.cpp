@@ -434,7 +434,10 @@ int32_t LayoutElement::AlignLine(int32_t top, int32_t extraBelow) {
             c->VerticalAlign(code, value);
             const int32_t above = c->LayoutValue2();
             int32_t t = 0, b = 0;
-            if (inLine && c->GetKind() != kImageBox && c->Metrics()) {
+            // Pictures and form controls keep their margins as space
+            // round them in the line, as part of their boxes.
+            const bool replaced = c->GetKind() == kImageBox || c->GetKind() == kFormControlBox;
+            if (inLine && !replaced && c->Metrics()) {
                 t = c->TopEdge();
                 b = c->BottomEdge();
             }

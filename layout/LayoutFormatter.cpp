@@ -317,14 +317,14 @@ int LayoutFormatter::Format(HtmlElement* e, LayoutState& outer, Call call) {
         } else if (type == kTagBr) {
             r = FormatBreak(e, outer, flowCleared);
         } else if (type == kTagHr) {
-            r = FormatRule(e, outer);
+            r = FormatRule(e, outer, declarations);
         } else if (type == kTagImg) {
             r = FormatImage(e, nested, call, floatSide);
         } else if (type == kTagEmbed) {
             r = FormatEmbed(e, nested, call);
         } else if (type == kTagInput || type == kTagSelect || type == kTagTextarea || type == kTagKeygen) {
             // A KEYGEN is its list of key sizes.
-            r = FormatControl(e, nested, call);
+            r = FormatControl(e, nested, call, declarations);
         } else if (IsInlineContainer(type) && style.display != 0x31 && !floatSide) {
             if (!nested.started) {
                 nested.started = true;
@@ -746,27 +746,43 @@ int LayoutFormatter::FormatBreak(HtmlElement* e, LayoutState& outer, bool flowCl
     return kResultLineEnded;
 }
 
-int LayoutFormatter::FormatRule(HtmlElement* e, LayoutState& outer) {
+int LayoutFormatter::FormatRule(HtmlElement* e, LayoutState& outer, const StyleDeclarationList& declarations) {
     LayoutState& bs = *outer.blockState;
     CloseLine(bs, outer.alignment);
     StartLine(bs);
     if (!bs.line) return kResultNothing;
-    const int32_t limit = LineRoom(bs);
+    int32_t limit = LineRoom(bs);
+    // In a block wider than the view the rule ends 10 short of the view's
+    // right edge, where it can be seen. Cells are measured to their
+    // content: a cell that lies past the view keeps its width.
+    if (cellDepth_ == 0 && bs.block) {
+        const int32_t view = device_.GetViewWidth();
+        const int64_t left = int64_t{bs.block->AbsoluteX()} + bs.block->LeftEdge();
+        if (int64_t{bs.block->AbsoluteX()} + bs.block->Width() - bs.block->RightEdge() > view) {
+            const int64_t visible = std::max<int64_t>(view - left - 10, 0);
+            if (visible < limit) limit = static_cast<int32_t>(visible);
+        }
+    }
     // WIDTH when given, a percentage of the room below 100 %; never wider
     // than the room.
     int32_t width = GetRuleWidth(e);
     if (width > 0 && width < 100 && GetRuleWidthUnit(e) == 2)
         width = static_cast<int32_t>(int64_t{limit} * width / 100);
     if (width <= 0 || width > limit) width = limit;
+    // Its edges: the space above and below from the rule's default style
+    // and its style's margins; its style's padding thickens the bar.
+    StyledBlock edges;
+    MakeStyledBlock(device_, e, declarations.First() ? &declarations : nullptr, limit, edges);
+    const BoxMetricsValues& m = edges.metrics;
     // A shaded rule needs two units for its light and dark edges.
     const bool shaded = GetRuleNoShade(e) == 0;
     int32_t thickness = GetRuleSize(e);
     if (shaded && thickness < 2) thickness = 2;
-    thickness = std::clamp<int32_t>(thickness, 0, 1000);
-    // The space above and below the bar: the rule's default style's.
-    const FontStyle* own = g_fontTable ? g_fontTable->OwnForElement(kTagHr) : nullptr;
-    const int32_t above = own ? std::clamp<int32_t>(own->Numbers().values[4], 0, 1000) : 0;
-    const int32_t below = own ? std::clamp<int32_t>(own->Numbers().values[5], 0, 1000) : 0;
+    thickness = std::clamp<int32_t>(thickness, 0, 1000) +
+                std::clamp<int32_t>(m.padding[BoxMetricsValues::kTop], 0, 1000) +
+                std::clamp<int32_t>(m.padding[BoxMetricsValues::kBottom], 0, 1000);
+    const int32_t above = std::clamp<int32_t>(m.margin[BoxMetricsValues::kTop], 0, 1000);
+    const int32_t below = std::clamp<int32_t>(m.margin[BoxMetricsValues::kBottom], 0, 1000);
     LayoutRequest request;
     request.width = width;
     request.height = above + thickness + below;

@@ -171,7 +171,7 @@ private:
     int FormatInline(HtmlElement* e, LayoutState& outer, Call call);
     int FormatBlock(HtmlElement* e, LayoutState& outer, Call call, int floatSide);
     int FormatBreak(HtmlElement* e, LayoutState& outer, bool flowCleared);
-    int FormatRule(HtmlElement* e, LayoutState& outer);
+    int FormatRule(HtmlElement* e, LayoutState& outer, const StyleDeclarationList& declarations);
     int ChildrenLoop(HtmlElement* e, LayoutState& state, Call call, bool block);
     // The child is done: the loop goes on after it.
     void Advance(LayoutState& state, HtmlElement* child);
@@ -261,7 +261,7 @@ private:
     int AutoMarginsOf(const HtmlElement* e);
     int FormatImage(HtmlElement* e, LayoutState& state, Call call, int floatSide);
     int FormatEmbed(HtmlElement* e, LayoutState& state, Call call);
-    int FormatControl(HtmlElement* e, LayoutState& state, Call call);
+    int FormatControl(HtmlElement* e, LayoutState& state, Call call, const StyleDeclarationList& declarations);
     // The line or pending float that receives a box; fit-tests an inline
     // box of the given width (answers 0 to place it, else the result).
     int PlaceInline(LayoutState& state, Call call, bool fitTest, int32_t width, bool floated,

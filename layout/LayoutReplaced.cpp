@@ -1,5 +1,6 @@
 // The formatter's boxes that are not text: images and their placeholders,
 // embeds, form controls, and the floats that lines flow around.
+#include <algorithm>
 #include <cstring>
 
 #include "html/CssTokenizer.h"
@@ -321,7 +322,8 @@ int LayoutFormatter::FormatEmbed(HtmlElement* e, LayoutState& state, Call call) 
     return kResultDone;
 }
 
-int LayoutFormatter::FormatControl(HtmlElement* e, LayoutState& state, Call call) {
+int LayoutFormatter::FormatControl(HtmlElement* e, LayoutState& state, Call call,
+                                   const StyleDeclarationList& declarations) {
     // A list or text area still being read is made once it is complete.
     if (e->Type() != kTagInput && stop_ && e->Contains(stop_)) return kResultStopped;
     const int fieldType = e->Type() == kTagInput ? e->GetFormFieldType() : 0;
@@ -341,8 +343,18 @@ int LayoutFormatter::FormatControl(HtmlElement* e, LayoutState& state, Call call
         control = factory->MakeFormControl(e, device_, width, height);
     }
     if (!control) return kResultNothing;
+    // The control keeps the margins of its default style (and of its own
+    // style) beside and above and below it in the line.
+    StyledBlock styled;
+    MakeStyledBlock(device_, e, declarations.First() ? &declarations : nullptr, 0, styled);
+    BoxMetricsValues edges;
+    for (int side : {BoxMetricsValues::kLeft, BoxMetricsValues::kRight, BoxMetricsValues::kTop,
+                     BoxMetricsValues::kBottom}) {
+        edges.margin[side] = std::max<int16_t>(styled.metrics.margin[side], 0);
+    }
+    const int64_t across = int64_t{width} + edges.margin[BoxMetricsValues::kLeft] + edges.margin[BoxMetricsValues::kRight];
     LayoutElement* receiver = nullptr;
-    const int r = PlaceInline(state, call, !call.secondPass, Clamp16Size(width), false, receiver);
+    const int r = PlaceInline(state, call, !call.secondPass, Clamp16Size(across), false, receiver);
     if (r != kResultDone) {
         if (kept)
             savedControls_->Put(e, control);
@@ -353,11 +365,13 @@ int LayoutFormatter::FormatControl(HtmlElement* e, LayoutState& state, Call call
     // Controls other than check boxes and radio buttons stand 2 units
     // taller than the control, which window-less devices draw lower.
     const bool check = fieldType == kFieldCheckbox || fieldType == kFieldRadio;
+    const int32_t tall = Clamp16Size(static_cast<int64_t>(height) + (check ? 0 : 2));
     LayoutRequest request;
-    request.width = Clamp16Size(width);
-    request.height = Clamp16Size(static_cast<int64_t>(height) + (check ? 0 : 2));
-    request.value2 = Clamp16(request.height - request.height / 4);
-    auto* box = new FormControlBox(receiver, &request, nullptr, e, control);
+    request.width = Clamp16Size(across);
+    request.height = Clamp16Size(int64_t{tall} + edges.margin[BoxMetricsValues::kTop] +
+                                 edges.margin[BoxMetricsValues::kBottom]);
+    request.value2 = Clamp16(edges.margin[BoxMetricsValues::kTop] + tall - tall / 4);
+    auto* box = new FormControlBox(receiver, &request, &edges, e, control);
     if (!check) SetKeepFlag(*box, true);
     return kResultDone;
 }

@@ -380,9 +380,6 @@ void SetBackgroundPosition(PaintDevice& device, const StyleDeclaration* d, BoxSt
 
 bool SpacingOfOwnStyle(const HtmlElement* element, BoxMetricsValues& metrics) {
     const int type = element ? element->Type() : 0;
-    // A form control stands in its line like a word; a rule takes its
-    // spacing as its own (the formatter's rule).
-    if (type == kTagInput || type == kTagSelect || type == kTagTextarea || type == kTagHr) return false;
     const FontStyle* own = g_fontTable ? g_fontTable->OwnForElement(type) : nullptr;
     if (!own) return false;
     const int32_t* n = own->Numbers().values;

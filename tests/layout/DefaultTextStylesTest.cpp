@@ -12,7 +12,9 @@
 #include "layout/DefaultTextStyles.h"
 #include "layout/FontTable.h"
 #include "layout/LayoutElement.h"
+#include "layout/FormControl.h"
 #include "layout/LayoutFormatter.h"
+#include "layout/LayoutTable.h"
 #include "layout/PaintTree.h"
 #include "tests/layout/BoxSearch.h"
 #include "tests/layout/DefaultStyles.h"
@@ -284,6 +286,104 @@ TEST(DefaultTextStyleLayout, RulesKeepTheirThicknessShadingAndPlace) {
     EXPECT_NE(shaded[1].find(" 0,11 100,11"), std::string::npos) << shaded[1];
     EXPECT_EQ(paint("<hr width=100 noshade size=1>"),
               (std::vector<std::string>{"fill 0,10,100,11 color 000000"}));
+}
+
+TEST(DefaultTextStyleLayout, RulesTakeTheirStylesEdgesAndStayInTheView) {
+    DefaultStylesTable styles;
+    // The rule's default style keeps 10 above and 10 below the bar; a
+    // style's margins replace those, its padding thickens the bar. In a
+    // block wider than the 400-unit view the rule ends 10 short of the
+    // view's right edge.
+    struct Case {
+        const char* page;
+        int32_t barTop, thickness, below;
+        int32_t x, width;
+    } cases[] = {
+        {"<hr>", 10, 2, 10, 0, 400},
+        {"<hr style=\"padding: 3px\">", 10, 8, 10, 0, 400},
+        {"<hr noshade size=1 style=\"padding-top: 4px\">", 10, 5, 10, 0, 400},
+        {"<hr style=\"margin-top: 4px; margin-bottom: 6px\">", 4, 2, 6, 0, 400},
+        {"<div style=\"width: 1000px\"><hr></div>", 10, 2, 10, 0, 390},
+        {"<div style=\"width: 1000px\"><hr width=2000></div>", 10, 2, 10, 0, 390},
+        {"<div style=\"width: 1000px\"><hr width=50%></div>", 10, 2, 10, 0, 195},
+        {"<div style=\"width: 1000px; margin-left: 50px\"><hr></div>", 10, 2, 10, 50, 340},
+        {"<div style=\"width: 1000px\"><hr width=100></div>", 10, 2, 10, 0, 100},
+        {"<div style=\"width: 300px\"><hr></div>", 10, 2, 10, 0, 300},
+    };
+    for (const Case& c : cases) {
+        Formatted f(c.page, 0);
+        const auto* rule = static_cast<const RuleBox*>(OfKind(*f.root, LayoutElement::kRuleBox));
+        ASSERT_NE(rule, nullptr) << c.page;
+        EXPECT_EQ(rule->BarTop(), c.barTop) << c.page << "\n" << f.Dump();
+        EXPECT_EQ(rule->Thickness(), c.thickness) << c.page << "\n" << f.Dump();
+        EXPECT_EQ(static_cast<int32_t>(rule->Height()), c.barTop + c.thickness + c.below) << c.page;
+        EXPECT_EQ(rule->AbsoluteX(), c.x) << c.page << "\n" << f.Dump();
+        EXPECT_EQ(rule->Width(), c.width) << c.page << "\n" << f.Dump();
+    }
+    // The padded bar is painted whole: 1 + 3 + 3 units from 10 down.
+    Formatted padded("<hr width=100 noshade size=1 style=\"padding: 3px\">", 0);
+    padded.device.ClearLog();
+    PaintRequest request;
+    request.clipWidth = 400;
+    request.clipHeight = 300;
+    padded.root->PaintTree(padded.device, request);
+    std::vector<std::string> drawn;
+    for (const std::string& line : padded.device.Log()) {
+        if (line.rfind("fill", 0) == 0) drawn.push_back(line);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"fill 0,10,100,17 color 000000"}));
+}
+
+TEST(DefaultTextStyleLayout, FormControlsKeepTheirStylesSpacingInLinesAndCells) {
+    DefaultStylesTable styles;
+    layout_test::Controls controls;
+    RegisterFormControlFactory(&controls);
+    // INPUT, SELECT and TEXTAREA keep 6 units on their right and 5 above
+    // and below; the fake controls are 150 x 20 (check boxes 13 x 13), the
+    // box 2 units taller except for check boxes.
+    struct Case {
+        const char* control;
+        int32_t width, height;
+    } cases[] = {
+        {"<input name=a>", 150, 22},
+        {"<select name=s><option>one</select>", 150, 22},
+        {"<textarea name=t>text</textarea>", 150, 22},
+        {"<input type=checkbox name=c>", 13, 13},
+    };
+    for (const Case& c : cases) {
+        Formatted f(std::string("<form>a ") + c.control + "b</form>", 0);
+        const LayoutElement* box = OfKind(*f.root, LayoutElement::kFormControlBox);
+        const LayoutElement* a = TextStarting(*f.root, "a");
+        const LayoutElement* b = TextStarting(*f.root, "b");
+        ASSERT_TRUE(box && a && b) << c.control << "\n" << f.Dump();
+        EXPECT_EQ(box->Width(), c.width) << c.control;
+        EXPECT_EQ(static_cast<int32_t>(box->Height()), c.height) << c.control;
+        EXPECT_EQ(box->AbsoluteX(), a->AbsoluteX() + a->Width()) << c.control << "\n" << f.Dump();
+        EXPECT_EQ(b->AbsoluteX(), box->AbsoluteX() + c.width + 6) << c.control << "\n" << f.Dump();
+        const LayoutElement* line = box->Parent();
+        EXPECT_EQ(box->Y(), 5) << c.control << "\n" << f.Dump();
+        EXPECT_EQ(static_cast<int32_t>(line->Height()), 5 + c.height + 5) << c.control << "\n" << f.Dump();
+    }
+    // Measured in a cell, a control counts its margins: 150 + 6, or its
+    // style's own.
+    const struct {
+        const char* cell;
+        int32_t width;
+    } cells[] = {
+        {"<input name=a>", 156},
+        {"<select name=s><option>one</select>", 156},
+        {"<textarea name=t>x</textarea>", 156},
+        {"<input name=a style=\"margin-left: 5px; margin-right: 7px\">", 162},
+    };
+    for (const auto& c : cells) {
+        Formatted f(std::string("<table><tr><td>") + c.cell + "</table>", -1);
+        TableMeasure measure;
+        TableLayout(*f.formatter).MeasureTable(f.content.Root()->FindFirstOfType(kTagTable), measure);
+        ASSERT_EQ(measure.columns, 1) << c.cell;
+        EXPECT_EQ(measure.column[0].narrowest, c.width) << c.cell;
+        EXPECT_EQ(measure.column[0].widest, c.width) << c.cell;
+    }
+    RegisterFormControlFactory(nullptr);
 }
 
 TEST(DefaultTextStyleLayout, ListMarkersReachTheItemsFirstLine) {
