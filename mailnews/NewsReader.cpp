@@ -32,6 +32,7 @@
 #include "net/UrlRegistry.h"
 #include "resources/CoreStringIds.h"
 #include "security/SecureNewsConnection.h"
+#include "windows/AuthenticationDialog.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ std::string NewsAddress(const NewsUrlParts& parts, const std::string& what) {
     return parts.server.empty() ? scheme + what : scheme + "//" + parts.server + "/" + what;
 }
 
+void StartWaitingLoads();
+
 // One news address on its way from the server into its record: an
 // article, or the group list or a group's articles as a page of links.
 class NewsLoad : public MessageCallback, public NntpReceiver {
@@ -130,49 +133,61 @@ public:
     NewsLoad(UrlRecord& record, MessageHandler* handler) : url_(&record, nullptr), handler_(handler) {}
     ~NewsLoad() override { Drop(); }
 
-    // 0, or the error the caller reports.
-    int32_t Start(const NewsUrlParts& parts) {
+    // Takes the address and finds its server: 0, or the error the caller
+    // reports. Nothing is fetched yet (see Connect).
+    int32_t Prepare(const NewsUrlParts& parts) {
         parts_ = parts;
         std::string server = parts.server;
-        bool secure = parts.secure;
+        secure_ = parts.secure;
         if (server.empty()) {
             const char* setting = Setting(PrefText::NewsServer);
             server = setting ? setting : "";
-            secure = secure || (g_preferences && g_preferences->Get(PrefInt::SecureNewsServer));
+            secure_ = secure_ || (g_preferences && g_preferences->Get(PrefInt::SecureNewsServer));
         }
         if (server.empty()) return IDS_NO_NEWS_SERVER;
-        UrlAuthority split;
-        if (SplitAuthorityText(server, 0, kNewsServerNameMax + 1, split) != AuthoritySplit::kOk)
+        if (SplitAuthorityText(server, 0, kNewsServerNameMax + 1, authority_) != AuthoritySplit::kOk)
             return kErrUrlIllegalAddress;
         NewsStore& store = Store();
-        server_ = store.FindServer(server, secure, true);
+        server_ = store.FindServer(server, secure_, true);
         if (!server_) return IDS_NO_NEWS_SERVER;
-        connection_ = secure ? CreateSecureNewsConnection(handler_, split.host.c_str(), split.port, false)
-                             : new NntpConnection(handler_, split.host.c_str(), split.port, false);
+        if (parts.type == kNewsUrlGroup || parts.type == kNewsUrlArticleCount) {
+            group_ = server_->FindGroup(parts.group, true, store.Directory());
+            if (!group_) return kErrUrlIllegalAddress;
+        }
+        if (parts.type == kNewsUrlGroupList) (void)server_->LoadGroupFile(store.Directory());
+        UrlRecord& r = *url_.Record();
+        const bool article = parts.type == kNewsUrlArticle || parts.type == kNewsUrlMessageId;
+        r.SetContentKind(article ? kKindNewsArticle : kKindHtml);
+        if (!article) r.SetContentType("text/html");
+        r.SetLoadStatus(kLoadLoading);
+        return 0;
+    }
+
+    // Opens a connection and asks for what the address names: 0, or the
+    // error the caller reports.
+    int32_t Connect() {
+        waiting_ = false;
+        connection_ = secure_ ? CreateSecureNewsConnection(handler_, authority_.host.c_str(), authority_.port, false)
+                              : new NntpConnection(handler_, authority_.host.c_str(), authority_.port, false);
         if (!connection_) return kErrNewsNotAvailable;
-        const uint8_t kind = parts.type == kNewsUrlArticle || parts.type == kNewsUrlMessageId ? kKindNewsArticle
-                                                                                               : kKindHtml;
-        switch (parts.type) {
+        if (!user_.empty()) connection_->SetCredentials(user_.c_str(), password_.c_str());
+        switch (parts_.type) {
             case kNewsUrlGroupList:
-                (void)server_->LoadGroupFile(store.Directory());
                 connection_->SetGroupListRequest(this);
                 break;
-            case kNewsUrlGroup:
+            case kNewsUrlGroup: {
+                const uint32_t most = g_preferences ? g_preferences->Get(PrefInt::MaxArticles) : 500;
+                connection_->SetOverviewRequest(this, parts_.group, kDefaultArticleMask, most);
+                break;
+            }
             case kNewsUrlArticleCount:
-                group_ = server_->FindGroup(parts.group, true, store.Directory());
-                if (!group_) return kErrUrlIllegalAddress;
-                if (parts.type == kNewsUrlGroup) {
-                    const uint32_t most = g_preferences ? g_preferences->Get(PrefInt::MaxArticles) : 500;
-                    connection_->SetOverviewRequest(this, parts.group, kDefaultArticleMask, most);
-                } else {
-                    connection_->SetGroupRequest(this, parts.group);
-                }
+                connection_->SetGroupRequest(this, parts_.group);
                 break;
             case kNewsUrlArticle:
-                connection_->SetGroupArticleRequest(this, parts.group, parts.first);
+                connection_->SetGroupArticleRequest(this, parts_.group, parts_.first);
                 break;
             default: {
-                std::string id = parts.group;
+                std::string id = parts_.group;
                 if (id.front() != '<') id = "<" + id + ">";
                 connection_->SetArticleRequest(this, id, 0);
                 break;
@@ -180,12 +195,47 @@ public:
         }
         for (uint32_t m : {kMsgNewsDone, kMsgNewsFailed, kMsgConnectionFailed, kMsgConnectionEnded})
             handler_->Register(this, m, connection_->Serial());
-        UrlRecord& r = *url_.Record();
-        r.SetContentKind(kind);
-        if (kind == kKindHtml) r.SetContentType("text/html");
-        r.SetLoadStatus(kLoadLoading);
         if (const int32_t refused = connection_->StartRequest()) return refused;
         return 0;
+    }
+
+    // The server and whether this load holds a connection to it.
+    bool SameServer(const NewsLoad& other) const {
+        return other.secure_ == secure_ && EqualsNoCase(other.authority_.host, authority_.host) &&
+               other.authority_.port == authority_.port;
+    }
+    bool HoldsConnection() const { return connection_ != nullptr && !finished_; }
+    bool IsWaiting() const { return waiting_ && !finished_; }
+    void Wait() { waiting_ = true; }
+    UrlRecord* Record() const { return url_.Record(); }
+
+    // The user typed a name and password for the server: asked again.
+    bool TakeCredentials(const char* user, const char* password) {
+        if (!awaitingLogin_ || finished_) return false;
+        awaitingLogin_ = false;
+        user_ = user;
+        password_ = password;
+        url_->SetLoadStatus(kLoadLoading);
+        waiting_ = true;
+        return true;
+    }
+
+    // A load still waiting for a slot or a login whose record the user let
+    // go is over.
+    void DropIfAbandoned() {
+        const int status = url_->GetLoadStatusHere();
+        if (!finished_ && ((waiting_ && status != kLoadLoading) || (awaitingLogin_ && status != kLoadNews))) End();
+    }
+
+    // A new load of the record takes its place.
+    void Supersede(const UrlRecord& record) {
+        if (!finished_ && url_.Record() == &record) End();
+    }
+
+    // Gives up a waiting load with the error.
+    void FailWaiting(int32_t error) {
+        End();
+        url_->FailLoad(error, kShownNotQuiet);
     }
 
     bool Finished() const { return finished_; }
@@ -245,6 +295,7 @@ public:
         if (!connection_ || p1 != connection_->Serial() || finished_) return;
         if (!StillWanted()) {
             End();
+            StartWaitingLoads();
             return;
         }
         UrlRecord& r = *url_.Record();
@@ -252,12 +303,26 @@ public:
             Finish(r);
             End();
             r.FlushData(true);
+            StartWaitingLoads();
             return;
         }
         int32_t error = static_cast<int32_t>(p2);
         if (message == kMsgConnectionEnded || error == 0) error = kErrNewsNotAvailable;
+        if (error == kErrNewsNeedsLogin || error == kErrNewsLoginRefused) {
+            // The windows ask the user; TakeCredentials goes on.
+            Drop();
+            awaitingLogin_ = true;
+            // Not loading while the user is asked: the dialog retries only
+            // such a record.
+            r.SetLoadStatus(kLoadNews);
+            StartWaitingLoads();
+            r.Targets().Broadcast(kMsgAuthNeeded, error == kErrNewsNeedsLogin ? kAuthNews : kAuthNewsAgain,
+                                  r.GetId(), 0, 0);
+            return;
+        }
         End();
         r.FailLoad(error, kShownNotQuiet);
+        StartWaitingLoads();
     }
 
 private:
@@ -351,6 +416,11 @@ private:
     std::vector<std::string> listed_;
     std::string header_;
     bool headerDone_ = false;
+    bool secure_ = false;
+    UrlAuthority authority_;
+    bool waiting_ = false;        // for a free connection to its server
+    bool awaitingLogin_ = false;  // for the user's name and password
+    std::string user_, password_;
 };
 
 std::vector<std::unique_ptr<NewsLoad>>& Loads() {
@@ -360,13 +430,40 @@ std::vector<std::unique_ptr<NewsLoad>>& Loads() {
 
 void SweepLoads() {
     auto& loads = Loads();
+    for (auto& load : loads) load->DropIfAbandoned();
     for (size_t i = 0; i < loads.size();) {
         if (loads[i]->Finished()) loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(i));
         else ++i;
     }
 }
 
+// Whether the load must wait: its server already has as many connections
+// as the settings allow, or the program has as many in all.
+bool AtConnectionLimit(const NewsLoad& load) {
+    int32_t toServer = 0, total = 0;
+    for (const auto& other : Loads()) {
+        if (!other->HoldsConnection()) continue;
+        ++total;
+        if (other->SameServer(load)) ++toServer;
+    }
+    const int32_t perServer = g_preferences ? g_preferences->Get(PrefInt::MaxConnectionsServer) : 8;
+    const int32_t inAll = g_preferences ? g_preferences->Get(PrefInt::MaxConnectionsTotal) : 20;
+    return toServer >= std::max(1, perServer) || total >= std::max(1, inAll);
+}
+
+// Starts the waiting loads that a freed connection lets go, oldest first.
+void StartWaitingLoads() {
+    auto& loads = Loads();
+    for (size_t i = 0; i < loads.size(); ++i) {
+        NewsLoad& load = *loads[i];
+        load.DropIfAbandoned();
+        if (!load.IsWaiting() || AtConnectionLimit(load)) continue;
+        if (const int32_t error = load.Connect()) load.FailWaiting(error);
+    }
+}
+
 int StartNewsLoad(UrlRecord& record, MessageHandler* target, bool quiet) {
+    for (auto& load : Loads()) load->Supersede(record);
     SweepLoads();
     NewsUrlParts parts;
     int32_t error = 0;
@@ -376,7 +473,13 @@ int StartNewsLoad(UrlRecord& record, MessageHandler* target, bool quiet) {
     MessageHandler* handler = g_mainHandler ? g_mainHandler : target;
     if (error == 0) {
         auto load = std::make_unique<NewsLoad>(record, handler);
-        error = load->Start(parts);
+        error = load->Prepare(parts);
+        if (error == 0 && AtConnectionLimit(*load)) {
+            load->Wait();
+            Loads().push_back(std::move(load));
+            return 0;
+        }
+        if (error == 0) error = load->Connect();
         if (error == 0) {
             Loads().push_back(std::move(load));
             return 0;
@@ -390,6 +493,15 @@ int StartNewsLoad(UrlRecord& record, MessageHandler* target, bool quiet) {
     }
     record.Targets().Clear();
     return error;
+}
+
+bool SupplyNewsCredentials(UrlRecord& record, const char* user, const char* password) {
+    for (auto& load : Loads()) {
+        if (load->Record() != &record || !load->TakeCredentials(user, password)) continue;
+        StartWaitingLoads();
+        return true;
+    }
+    return false;
 }
 
 // --- the article view -----------------------------------------------------------
@@ -659,7 +771,8 @@ const NewsArticleBody* ArticleOfRecord(UrlRecord& record) {
 
 int32_t OpenNewsConnections() {
     SweepLoads();
-    return static_cast<int32_t>(Loads().size());
+    return static_cast<int32_t>(
+        std::count_if(Loads().begin(), Loads().end(), [](const auto& load) { return load->HoldsConnection(); }));
 }
 
 void EndNewsReader() {
@@ -673,5 +786,6 @@ void EndNewsReader() {
 
 void InstallNewsReader() {
     SetNewsLoadStarter(&StartNewsLoad);
+    SetNewsCredentialsSupplier(&SupplyNewsCredentials);
     SetDocumentMaker(kDocNewsArticle, &MakeArticleDocument);
 }

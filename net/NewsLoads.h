@@ -13,3 +13,11 @@ using NewsLoadStarter = int (*)(UrlRecord& record, MessageHandler* target, bool 
 
 void SetNewsLoadStarter(NewsLoadStarter starter);
 NewsLoadStarter GetNewsLoadStarter();
+
+// Hands the user name and password typed for a news server that asked for
+// them to the record's waiting load, which goes on; false when the record
+// has no load waiting for them.
+using NewsCredentialsSupplier = bool (*)(UrlRecord& record, const char* user, const char* password);
+
+void SetNewsCredentialsSupplier(NewsCredentialsSupplier supplier);
+NewsCredentialsSupplier GetNewsCredentialsSupplier();

@@ -377,7 +377,7 @@ void NntpConnection::OnStatus(int code, const std::string& line) {
                 Go(kAuthPass);
             } else if (code == 281 || code == 250) {
                 Go(afterAuth_);  // the interrupted command again
-            } else if (OneOf(code, {452, 482, 502}) || (state_ == kAuthPass && code == 503)) {
+            } else if (OneOf(code, {452, 481, 482, 502}) || (state_ == kAuthPass && code == 503)) {
                 Fail(kErrNewsLoginRefused);
             } else {
                 Fail(code == 500 || code == 501 ? kErrNewsAuthFailed : kErrNewsProgram);

@@ -6,6 +6,7 @@
 #include "net/Base64.h"
 #include "net/FtpConnection.h"
 #include "net/HttpConnection.h"
+#include "net/NewsLoads.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlReloadPolicy.h"
@@ -156,6 +157,10 @@ bool UrlRecord::RetryFtpLogin(const char* user, const char* password, uint8_t lo
 
 bool UrlRecord::RetryWithCredentials(const char* user, const char* password) {
     if (GetFtpPart()) return user != nullptr && RetryFtpLogin(user, password ? password : "", kFtpLoginTyped);
+    if (scheme_ == kSchemeNews || scheme_ == kSchemeSnews) {
+        NewsCredentialsSupplier supply = GetNewsCredentialsSupplier();
+        return user != nullptr && supply && supply(*this, user, password ? password : "");
+    }
     HttpPart* http = GetHttpPart();
     if (!IsHttpRecord() || !http || user == nullptr) return false;
     auto* connection = dynamic_cast<HttpConnection*>(http->connection);

@@ -33,6 +33,7 @@ constexpr uint32_t kAll = 0;
 constexpr uint32_t kNotInline = MessageTargetList::kOnlyNotInline;
 
 NewsLoadStarter g_newsLoadStarter = nullptr;
+NewsCredentialsSupplier g_newsCredentials = nullptr;
 
 }  // namespace
 
@@ -42,6 +43,14 @@ void SetNewsLoadStarter(NewsLoadStarter starter) {
 
 NewsLoadStarter GetNewsLoadStarter() {
     return g_newsLoadStarter;
+}
+
+void SetNewsCredentialsSupplier(NewsCredentialsSupplier supplier) {
+    g_newsCredentials = supplier;
+}
+
+NewsCredentialsSupplier GetNewsCredentialsSupplier() {
+    return g_newsCredentials;
 }
 
 int UrlRecord::StartLoad(MessageHandler* target, const UrlHandle& origin, bool isInline, bool quiet) {

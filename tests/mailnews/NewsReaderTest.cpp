@@ -15,7 +15,10 @@
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "mailnews/NewsReader.h"
+#include "core/MessageHandler.h"
+#include "core/Preferences.h"
 #include "net/UrlRecord.h"
+#include "resources/BrowsingIds.h"
 #include "net/UrlRegistry.h"
 #include "security/SecureConnections.h"
 #include "tests/app/TestFrame.h"
@@ -250,6 +253,98 @@ TEST_F(NewsReader, GroupsListTheirArticlesAndReadMarksStayInTheNewsFiles) {
     const std::string again = RecordBytes(CurrentDocument(view)->GetUrl());
     EXPECT_NE(again.find("<TD>" + row + "</TD>"), std::string::npos) << again;
     EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+}
+
+// Answers the login dialogs that come up, in turn with each password, and
+// counts them.
+struct LoginAnswers {
+    static std::vector<std::string>& Passwords() {
+        static std::vector<std::string> passwords;
+        return passwords;
+    }
+    static int& Seen() {
+        static int seen = 0;
+        return seen;
+    }
+    static HWND& Last() {
+        static HWND last = nullptr;
+        return last;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = FindWindowOfProcess(GetCurrentProcessId(), "#32770");
+        // The next dialog may come back under the same handle.
+        if (!dialog || !IsWindowVisible(dialog)) Last() = nullptr;
+        if (!dialog || !GetDlgItem(dialog, IDC_AUTH_USER) || dialog == Last() ||
+            static_cast<size_t>(Seen()) >= Passwords().size())
+            return;
+        Last() = dialog;
+        SetDlgItemTextA(dialog, IDC_AUTH_USER, "reader");
+        SetDlgItemTextA(dialog, IDC_AUTH_PASSWORD, Passwords()[static_cast<size_t>(Seen()++)].c_str());
+        PressDialogButton(dialog, IDOK);
+    }
+};
+
+TEST_F(NewsReader, AGroupBehindALoginAsksForItAgainUntilTheServerTakesIt) {
+    LoginAnswers::Passwords() = {"wrong", "secret"};
+    LoginAnswers::Seen() = 0;
+    LoginAnswers::Last() = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &LoginAnswers::Tick);
+    const std::string address = "news://" + Inn() + "/zintu.private/1";
+    HWND view = Typed(address);
+    ASSERT_NE(view, nullptr);
+    const bool shown = WaitFor(view, address, std::chrono::seconds(30)) && WaitShown(view);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(shown) << Shown(view) << " asked " << LoginAnswers::Seen() << " "
+                       << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+    // Asked once, told the name was refused and asked again.
+    EXPECT_EQ(LoginAnswers::Seen(), 2);
+    const std::string text = ShownText(CurrentDocument(view));
+    EXPECT_EQ(text.rfind("From: Insider <insider@zintu.test>\r\nSubject: Members only\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Seen after logging in."), std::string::npos) << text;
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+}
+
+TEST_F(NewsReader, ConnectionsStayWithinTheLimitsPerServerAndInAll) {
+    SecureTestSession session;
+    ASSERT_TRUE(session.Start(dir_.Path(), {0x02}, true));
+    InstallSecureConnections();
+    const std::string plain = "news://" + Inn() + "/";
+    const std::string secure = "snews://127.0.0.1:" + std::to_string(ServerPortFromEnv("TLSFRONT")) + "/";
+    const std::vector<std::string> what = {"zintu.reader/1", "zintu.test/1", "picture@zintu.test",
+                                           "dots@zintu.test", "zintu.reader", "zintu.test"};
+    struct Case {
+        int perServer, total;
+        bool both;  // the secure front as a second server
+        int most;
+    } const cases[] = {{3, 20, false, 3}, {8, 2, false, 2}, {3, 4, true, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.perServer) + " per server, " + std::to_string(c.total) + " in all");
+        ASSERT_TRUE(g_preferences->Set(PrefInt::MaxConnectionsServer, c.perServer));
+        ASSERT_TRUE(g_preferences->Set(PrefInt::MaxConnectionsTotal, c.total));
+        std::vector<UrlHandle> loads;
+        for (const std::string& server : c.both ? std::vector<std::string>{plain, secure} : std::vector<std::string>{plain}) {
+            for (const std::string& w : what) {
+                // Loaded again each round.
+                const std::string name = server + w;
+                UrlHandle url = UrlRegistry::Instance()->Find(nullptr, name.c_str(), nullptr, false);
+                ASSERT_FALSE(url.IsEmpty());
+                (void)url->StartLoad(g_mainHandler, UrlHandle(), false, true);
+                loads.push_back(url);
+            }
+        }
+        EXPECT_EQ(OpenNewsConnections(), c.most) << "as many as allowed at once";
+        int most = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                most = std::max(most, static_cast<int>(OpenNewsConnections()));
+                for (const UrlHandle& url : loads)
+                    if (url->GetLoadStatus() != kLoadLoaded) return false;
+                return true;
+            },
+            std::chrono::seconds(60)));
+        EXPECT_EQ(most, c.most);
+    }
+    session.Stop();
 }
 
 class NewsReaderWithoutServer : public NewsReader {

@@ -3,7 +3,8 @@
 configuration and spool in DIR, readers and posters from 127.0.0.1 allowed.
 
 Usage: nntp_server.py PORT DIR. Groups: zintu.test (with one article made
-here, whose body has lines that begin with a dot), zintu.misc, and
+here, whose body has lines that begin with a dot), zintu.misc, zintu.private
+(read after AUTHINFO USER reader, PASS secret), and
 zintu.reader with the articles of READER (article 1: headers out of order,
 a link and a uuencoded picture, tests/layout/images/gif/four.gif).
 """
@@ -26,6 +27,15 @@ ARTICLE = (
     ".starts with a dot\r\n"
     "..two dots\r\n"
     "plain\r\n"
+)
+
+PRIVATE = (
+    "From: Insider <insider@zintu.test>\r\n"
+    "Newsgroups: zintu.private\r\n"
+    "Subject: Members only\r\n"
+    "Message-ID: <private@zintu.test>\r\n"
+    "\r\n"
+    "Seen after logging in.\r\n"
 )
 
 
@@ -80,17 +90,22 @@ def configure(root, port):
         if n == 0:
             conf += "\n" + line + "\n"
     write(etc, "inn.conf", conf)
+    # zintu.private is read only after AUTHINFO as reader / secret.
+    import crypt
+    write(etc, "passwd", "reader:" + crypt.crypt("secret", "zz") + "\n")
     write(etc, "readers.conf", 'auth "local" {\n hosts: "127.0.0.1, localhost"\n default: "<local>"\n}\n'
-          'access "local" {\n users: "<local>"\n newsgroups: "*"\n access: RPA\n}\n')
+          'auth "password" {\n auth: "ckpasswd -f ' + etc + '/passwd"\n}\n'
+          'access "local" {\n users: "<local>"\n newsgroups: "*,!zintu.private"\n access: RPA\n}\n'
+          'access "private" {\n users: "reader"\n newsgroups: "*"\n access: RPA\n}\n')
     write(etc, "storage.conf", "method tradspool {\n newsgroups: *\n class: 0\n}\n")
     write(etc, "newsfeeds", "ME:*,!junk,!control*::\n")
     # No feeding peers: every connection from here is a reader.
     write(etc, "incoming.conf", "\n")
     write(root + "/db", "active", "control 0000000000 0000000001 n\ncontrol.cancel 0000000000 0000000001 n\n"
           "junk 0000000000 0000000001 n\nzintu.test 0000000000 0000000001 y\nzintu.misc 0000000000 0000000001 y\n"
-          "zintu.reader 0000000000 0000000001 y\n")
+          "zintu.reader 0000000000 0000000001 y\nzintu.private 0000000000 0000000001 y\n")
     write(root + "/db", "newsgroups", "zintu.test\tTests of the browser.\nzintu.misc\tOther things.\n"
-          "zintu.reader\tArticles to read.\n")
+          "zintu.reader\tArticles to read.\nzintu.private\tFor readers who logged in.\n")
     write(root + "/db", "active.times", "")
     write(root + "/db", "history", "")
     news = pwd.getpwnam("news")
@@ -141,7 +156,12 @@ def post_first_article(port):
         return
     f = s.makefile("rwb")
     f.readline()
-    for article in [ARTICLE] + reader_articles():
+    # Logged in, so that the private group gets its article too.
+    for command in (b"AUTHINFO USER reader\r\n", b"AUTHINFO PASS secret\r\n"):
+        f.write(command)
+        f.flush()
+        f.readline()
+    for article in [ARTICLE, PRIVATE] + reader_articles():
         f.write(b"POST\r\n")
         f.flush()
         f.readline()
