@@ -74,9 +74,23 @@ std::string BuildNewsArticle(const NewsArticleFields& f) {
                           "\r\nSubject: " + (subject.empty() ? "NONE" : subject) + "\r\n";
     if (!f.date.empty()) article += "Date: " + OneLine(f.date) + "\r\n";
     if (!f.messageId.empty()) article += "Message-ID: " + OneLine(f.messageId) + "\r\n";
+    if (!f.references.empty()) article += "References: " + OneLine(f.references) + "\r\n";
     article += "\r\n";
     article += f.body;
     return article;
+}
+
+std::string AnswerReferences(std::string_view references, std::string_view messageId) {
+    constexpr size_t kLongest = 4096;
+    if (messageId.empty() || messageId.size() >= kLongest) return std::string();
+    // The oldest reference goes first: up to the next '<' after its start.
+    while (!references.empty() && references.size() + 1 + messageId.size() >= kLongest) {
+        const size_t next = references.find('<', 1);
+        references = next == std::string_view::npos ? std::string_view() : references.substr(next);
+    }
+    std::string out(references);
+    if (!out.empty()) out += ' ';
+    return out.append(messageId);
 }
 
 std::string MakeNewsMessageId(uint32_t time, uint32_t count, const std::string& address, const std::string& host) {

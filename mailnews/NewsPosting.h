@@ -28,11 +28,19 @@ struct NewsArticleFields {
     std::string body;       // lines end in CR LF or LF
     std::string date;       // an HTTP date, or empty for none
     std::string messageId;  // "<...>"
+    std::string references;  // of an answer (see AnswerReferences), or empty
 };
+
+// The References of an answer to an article: its References, a blank and
+// its Message-ID (the Message-ID alone without References), the oldest
+// references dropped while the whole would reach 4096 bytes. Empty when
+// the article has no Message-ID or one of 4096 bytes or more.
+std::string AnswerReferences(std::string_view references, std::string_view messageId);
 
 // The article as it is handed to the news client: From ("address (name)",
 // the address alone, or "nobody"), Newsgroups (without blanks), Subject
-// ("NONE" for none), Date, Message-ID, an empty line and the body. Line ends
+// ("NONE" for none), Date, Message-ID, References when given, an empty line
+// and the body. Line ends
 // in a header value become blanks, so that a field cannot add headers.
 std::string BuildNewsArticle(const NewsArticleFields& fields);
 

@@ -124,4 +124,32 @@ TEST(NewsPosting, TheArticleCarriesTheFieldsAndNoFieldAddsAHeader) {
     EXPECT_EQ(MakeNewsMessageId(1, 2, "x@>\r\n", ""), "<zintu.00000001.2@zintu.invalid>");
 }
 
+TEST(NewsPosting, AnAnswerRefersToItsArticleAndItsChainWithinTheLimit) {
+    const std::string id = "<answered@x>";
+    // A chain whose whole would reach 4096 bytes: the oldest go first.
+    std::string chain;
+    for (int i = 0; i < 400; ++i) chain += (i ? " " : "") + ("<ref" + std::to_string(1000 + i) + "@x>");
+    const std::string kept = AnswerReferences(chain, id);
+    EXPECT_LT(kept.size(), 4096u);
+    // One more reference (12 bytes with its blank) would reach the limit.
+    EXPECT_GE(kept.size() + 12, 4096u) << "only what must go goes";
+    EXPECT_EQ(kept.substr(kept.size() - id.size() - 12), "<ref1399@x> " + id);
+    EXPECT_EQ(kept.front(), '<');
+    EXPECT_EQ(chain.substr(chain.size() - (kept.size() - id.size() - 1)), kept.substr(0, kept.size() - id.size() - 1));
+
+    const struct {
+        std::string references, messageId, out;
+    } cases[] = {
+        {"", id, id},
+        {"<a@x> <b@x>", id, "<a@x> <b@x> " + id},
+        {"<a@x>", "", ""},
+        {"<a@x>", "<" + std::string(4100, 'm') + ">", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnswerReferences(c.references, c.messageId), c.out) << c.references;
+
+    NewsArticleFields answer{"me@x", "", "g", "Re: Hi", "", "", "<2@x>", "<1@x>"};
+    EXPECT_EQ(BuildNewsArticle(answer),
+              "From: me@x\r\nNewsgroups: g\r\nSubject: Re: Hi\r\nMessage-ID: <2@x>\r\nReferences: <1@x>\r\n\r\n");
+}
+
 }  // namespace
