@@ -688,15 +688,20 @@ void DestroyEmbed(uint32_t key, void* window) {
 }
 
 // Painting places the window where the box is now (scrolled or moved).
-void PlaceEmbed(uint32_t key, void* window, PaintDevice& device, int32_t x, int32_t y, int32_t w, int32_t h) {
+void PlaceEmbed(uint32_t key, void* window, PaintDevice& device, int32_t x, int32_t y, int32_t w, int32_t h,
+                bool show) {
     if (!g_pluginManager) return;
     const int scale = device.GetScale();
     g_pluginManager->SetInstanceWindow(static_cast<uint16_t>(key >> 16), static_cast<HWND>(window),
                                        PaintDevice::ToPixels(x, scale), PaintDevice::ToPixels(y, scale),
-                                       PaintDevice::ToPixels(w, scale), PaintDevice::ToPixels(h, scale), false);
+                                       PaintDevice::ToPixels(w, scale), PaintDevice::ToPixels(h, scale), show);
 }
 
-const EmbedPluginHooks kEmbedHooks = {DestroyEmbed, PlaceEmbed};
+void HideEmbed(void* window) {
+    if (window && IsWindow(static_cast<HWND>(window))) ShowWindow(static_cast<HWND>(window), SW_HIDE);
+}
+
+const EmbedPluginHooks kEmbedHooks = {DestroyEmbed, PlaceEmbed, HideEmbed};
 
 // The type of an EMBED: its TYPE, else the URL's, else by the extension.
 bool EmbedPlugin(const EmbedRecord& embed, UrlRecord& url, PluginChoice& choice) {

@@ -113,7 +113,8 @@ int EmbedBox::Paint(PaintDevice& device, LeafPaint& leaf) {
     if (instanceKey_ && hooks && !device.IsNotScreen()) {
         const int32_t x = leaf.originX + X() - leaf.request->viewX;
         const int32_t y = leaf.originY + Y() - leaf.request->viewY;
-        hooks->place(instanceKey_, window_, device, x, y, Width(), static_cast<int32_t>(Height()));
+        hooks->place(instanceKey_, window_, device, x, y, Width(), static_cast<int32_t>(Height()), !windowShown_);
+        windowShown_ = true;
     }
     return ContentBox::Paint(device, leaf);
 }

@@ -541,6 +541,17 @@ SavedControls::~SavedControls() {
 void SavedControls::KeepFrom(LayoutElement* layout) {
     for (TreeNode* n = layout; n; n = n->NextInOrder(false)) {
         auto* box = static_cast<LayoutElement*>(n);
+        if (box->GetKind() == LayoutElement::kEmbedBox) {
+            // A plug-in runs on (its stream, its state) into the new layout;
+            // its window hides until the new box shows it.
+            auto* embed = static_cast<EmbedBox*>(box);
+            if (!embed->InstanceKey() || !box->Element()) continue;
+            embeds_.push_back({box->Element(), embed->InstanceKey(), embed->PluginWindow()});
+            if (const EmbedPluginHooks* hooks = GetEmbedPluginHooks(); hooks && hooks->hide)
+                hooks->hide(embed->PluginWindow());
+            embed->SetPlugin(0, nullptr);
+            continue;
+        }
         if (box->GetKind() != LayoutElement::kFormControlBox) continue;
         auto* controlBox = static_cast<FormControlBox*>(box);
         const FormFieldRecord* record = box->Element() ? box->Element()->GetFormField() : nullptr;
@@ -566,6 +577,17 @@ FormControl* SavedControls::Take(const HtmlElement* element) {
         return control;
     }
     return nullptr;
+}
+
+bool SavedControls::TakeEmbed(const HtmlElement* element, uint32_t& instanceKey, void*& window) {
+    for (auto it = embeds_.begin(); it != embeds_.end(); ++it) {
+        if (it->element != element) continue;
+        instanceKey = it->instanceKey;
+        window = it->window;
+        embeds_.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void SavedControls::Put(const HtmlElement* element, FormControl* control) {
@@ -594,4 +616,9 @@ void SavedControls::Clear() {
     std::vector<Kept> gone;
     gone.swap(kept_);
     for (Kept& k : gone) delete k.control;
+    std::vector<KeptEmbed> ended;
+    ended.swap(embeds_);
+    const EmbedPluginHooks* hooks = GetEmbedPluginHooks();
+    for (const KeptEmbed& e : ended)
+        if (hooks) hooks->destroy(e.instanceKey, e.window);
 }

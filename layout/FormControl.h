@@ -231,8 +231,11 @@ public:
     FormControl* Take(const HtmlElement* element);
     // Gives back a control taken but not placed.
     void Put(const HtmlElement* element, FormControl* control);
+    // The plug-in instance and window kept for an EMBED element; false when
+    // there is none. The caller owns them.
+    bool TakeEmbed(const HtmlElement* element, uint32_t& instanceKey, void*& window);
     void Clear();
-    size_t Count() const { return kept_.size(); }
+    size_t Count() const { return kept_.size() + embeds_.size(); }
     // The control that had the keyboard when its layout gave it up, once a
     // new layout has taken it back (null until then, and after); asked once.
     FormControl* TakeRefocus();
@@ -243,7 +246,13 @@ private:
         const HtmlElement* element;
         FormControl* control;
     };
+    struct KeptEmbed {
+        const HtmlElement* element;
+        uint32_t instanceKey;
+        void* window;
+    };
     std::vector<Kept> kept_;
+    std::vector<KeptEmbed> embeds_;
     FormControl* refocus_ = nullptr;
 };
 

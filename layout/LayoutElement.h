@@ -437,8 +437,10 @@ private:
 // units of the device).
 struct EmbedPluginHooks {
     void (*destroy)(uint32_t instanceKey, void* window);
+    // show: the window was hidden (kept over a new layout) and shows again.
     void (*place)(uint32_t instanceKey, void* window, PaintDevice& device, int32_t x, int32_t y, int32_t w,
-                  int32_t h);
+                  int32_t h, bool show);
+    void (*hide)(void* window);
 };
 void SetEmbedPluginHooks(const EmbedPluginHooks* hooks);
 const EmbedPluginHooks* GetEmbedPluginHooks();

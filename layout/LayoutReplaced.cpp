@@ -318,7 +318,11 @@ int LayoutFormatter::FormatEmbed(HtmlElement* e, LayoutState& state, Call call) 
     request.width = Clamp16Size(width);
     request.height = Clamp16Size(height);
     request.value2 = Clamp16(request.height);
-    new EmbedBox(receiver, &request, nullptr, e);
+    auto* box = new EmbedBox(receiver, &request, nullptr, e);
+    // The plug-in of the layout before this one goes on in the new box.
+    uint32_t key = 0;
+    void* window = nullptr;
+    if (savedControls_ && savedControls_->TakeEmbed(e, key, window)) box->SetPlugin(key, window);
     return kResultDone;
 }
 

@@ -389,6 +389,49 @@ TEST_F(PluginHostTest, ARequestWithNotificationStreamsThePageAndThenNotifies) {
     EXPECT_LT(at("notify " + At("/two.html") + " reason=0"), at(end));
 }
 
+TEST_F(PluginHostTest, APluginRunsOnWhenThePageIsLaidOutAnewAndMovesWithItsBox) {
+    Serve("small.zsm", std::string(1000, 'k'));
+    // Centred: a new width moves the box.
+    Serve("kept.html", "<CENTER><EMBED SRC=\"small.zsm\" TYPE=\"application/x-zintu-sample\" WIDTH=60 HEIGHT=40 "
+                       "color=00FF00></CENTER>");
+    ASSERT_NE(Show(At("/kept.html")), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Starting(Log(), "end ").empty(); }, 10s));
+    EmbedBox* before = FirstEmbed();
+    ASSERT_NE(before, nullptr);
+    HWND plugin = static_cast<HWND>(before->PluginWindow());
+    ASSERT_TRUE(plugin && IsWindow(plugin));
+    const int32_t oldX = before->AbsoluteX();
+
+    RECT client;
+    GetClientRect(window_->ViewWindow(), &client);
+    window_->List().SetSize(client.right - 100, client.bottom, true);
+    ASSERT_TRUE(PumpUntil([&] { return window_->Page() && window_->Page()->IsFormatted(); }, 10s));
+    EmbedBox* after = FirstEmbed();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after->AbsoluteX(), oldX) << "the page was laid out anew";
+    // The same instance and window, in the new box, shown where it is.
+    EXPECT_EQ(after->PluginWindow(), plugin);
+    EXPECT_EQ(g_pluginManager->InstanceCount(), 1);
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(Starting(log, "new "), std::vector<std::string>{"new application/x-zintu-sample mode=1 argc=5"});
+    EXPECT_FALSE(Has(log, "destroy"));
+    InvalidateRect(window_->ViewWindow(), nullptr, FALSE);
+    UpdateWindow(window_->ViewWindow());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(plugin) != FALSE; }, 5s));
+    RECT r;
+    GetWindowRect(plugin, &r);
+    POINT at = {r.left, r.top};
+    ScreenToClient(window_->ViewWindow(), &at);
+    EXPECT_EQ(at.x, after->AbsoluteX());
+    EXPECT_EQ(at.y, after->AbsoluteY());
+
+    // The page going still takes the kept instance with it.
+    window_.reset();
+    EXPECT_FALSE(IsWindow(plugin));
+    EXPECT_EQ(g_pluginManager->InstanceCount(), 0);
+    EXPECT_TRUE(Has(Log(), "destroy"));
+}
+
 TEST_F(PluginHostTest, APluginThatIsNotReadyIsAskedAgainAfterHalfASecondThenOneThenOneAndAHalf) {
     Serve("small.zsm", std::string(1000, 'x'));
     Serve("busy.html", "<EMBED SRC=\"small.zsm\" TYPE=\"application/x-zintu-sample\" WIDTH=50 HEIGHT=50 "
