@@ -70,6 +70,11 @@ public:
         ViewerTable* table = GetViewerTable();
         return table && index >= 0 ? table->MimeTypeAt(static_cast<unsigned>(index)) : nullptr;
     }
+    const char* PluginAt(int index) override {
+        ViewerTable* table = GetViewerTable();
+        const PluginLibraryRecord* entry = table && index >= 0 ? table->PluginEntryAt(static_cast<unsigned>(index)) : nullptr;
+        return entry ? entry->productName.c_str() : nullptr;
+    }
 };
 ProgramScriptWindows g_scriptWindows;
 

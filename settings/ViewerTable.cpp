@@ -323,6 +323,12 @@ std::string ListItem(const char* list, size_t n) {
 
 }  // namespace
 
+const PluginLibraryRecord* ViewerTable::PluginEntryAt(unsigned position) const {
+    ListNode* n = plugins_.First();
+    for (; n && position > 0; --position) n = n->Next();
+    return static_cast<const PluginLibraryRecord*>(n);
+}
+
 void ViewerTable::RegisterPlugin(const std::string& path, const std::string& productName, const char* mimeTypes,
                                  const char* extents, const char* openNames) {
     (new PluginLibraryRecord(path, productName))->AppendTo(plugins_);

@@ -179,6 +179,8 @@ public:
     void ResolvePlugins(const std::function<bool(const ViewerEntry&)>& makeDefault);
 
     NodeList& Plugins() { return plugins_; }
+    // The scanned library at a position of the list (0-based), or null.
+    const PluginLibraryRecord* PluginEntryAt(unsigned position) const;
     uint16_t Counter() const { return counter_; }
 
 private:

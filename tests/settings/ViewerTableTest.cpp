@@ -122,6 +122,12 @@ TEST(ViewerTable, PluginsAddTypesAndCandidates) {
     unsigned before = table.Count();
     table.RegisterPlugin("C:\\p\\npone.dll", "One", "x-one/a|*|text/html", "one,uno||htm", "One files||");
     EXPECT_EQ(table.Count(), before + 1) << "one new type; \"*\" skipped";
+    table.RegisterPlugin("C:\\p\\nptwo.dll", "Two", "x-two/b", "two", "Two files");
+    // The scanned libraries in scan order, for the navigator's plug-ins.
+    ASSERT_NE(table.PluginEntryAt(1), nullptr);
+    EXPECT_EQ(table.PluginEntryAt(0)->productName, "One");
+    EXPECT_EQ(table.PluginEntryAt(1)->path, "C:\\p\\nptwo.dll");
+    EXPECT_EQ(table.PluginEntryAt(2), nullptr);
     ViewerEntry* one = table.FindByMimeType("x-one/a");
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->action, kViewerPlugin);
@@ -150,6 +156,7 @@ TEST(ViewerTable, PluginsAddTypesAndCandidates) {
     table.ResolvePlugins(nullptr);
     EXPECT_EQ(one->action, kViewerAsk);
     EXPECT_EQ(table.Plugins().Count(), 0u);
+    EXPECT_EQ(table.PluginEntryAt(0), nullptr);
 }
 
 }  // namespace
