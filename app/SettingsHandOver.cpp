@@ -11,6 +11,7 @@
 #include "net/NetSettings.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
+#include "windows/WindowList.h"
 
 namespace {
 
@@ -107,6 +108,20 @@ void MoveCacheFolder(const UrlSettings& s) {
     (void)registry->SetCacheDirectory(s.cacheDirectory.c_str(), true);
 }
 
+// Scripting switched off stops the windows' scripts and frees the engine;
+// switched on, the next page that has a script loads it again.
+void FollowScripting(bool on) {
+    static int seen = -1;
+    const int now = on ? 1 : 0;
+    if (now == seen) return;
+    seen = now;
+    if (g_windowList) {
+        g_windowList->SetScriptObjectsAll(on);
+    } else if (ScriptHost* host = ScriptHost::Instance(); host && !on) {
+        (void)host->SetEnabled(false);
+    }
+}
+
 // The loaders must not ask a destroyed object for its no-proxy list.
 void Withdraw(const Preferences& p) {
     if (g_published != &p) return;
@@ -127,10 +142,7 @@ void HandSettingsToNet(const Preferences& preferences, Preferences::Change chang
     FillFontPreferences(preferences, StyleFontPreferences());
     FillFormatterSwitches(preferences, DefaultFormatterSwitches());
     if (change == Preferences::Change::Changed) MoveCacheFolder(GetUrlSettings());
-    // Scripting switched off frees the engine; switched on, the next page
-    // that has a script loads it again.
-    if (ScriptHost* host = ScriptHost::Instance(); host && !preferences.Get(PrefInt::Scripting))
-        (void)host->SetEnabled(false);
+    FollowScripting(preferences.Get(PrefInt::Scripting) != 0);
     // The registry keeps its own copy of the limit.
     if (change == Preferences::Change::DiskCacheSize) {
         if (UrlRegistry* registry = UrlRegistry::Instance())

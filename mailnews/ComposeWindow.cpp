@@ -383,10 +383,9 @@ private:
     enum class Side { kIdle, kPending, kDone, kFailed };
     void SetSide(Side& side, Side state) {
         side = state;
-        if (ComposeWindowEntry* entry = g_windowList ? g_windowList->FindComposeWindow(Handle()) : nullptr) {
-            entry->mailSent = mail_ == Side::kPending ? 0 : 1;
-            entry->newsPosted = news_ == Side::kPending ? 0 : 1;
-        }
+        if (!g_windowList) return;
+        g_windowList->SetMailSendDone(Handle(), mail_ != Side::kPending);
+        g_windowList->SetNewsPostDone(Handle(), news_ != Side::kPending);
     }
 
     // A side went: the user is told, then the window closes when nothing

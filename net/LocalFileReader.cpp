@@ -6,6 +6,21 @@
 #include "core/MessageHandler.h"
 #include "net/UrlErrors.h"
 
+namespace {
+
+bool g_failNextRead = false;
+int g_failOpens = 0;
+
+}  // namespace
+
+void FailNextLocalFileOpens(int count) {
+    g_failOpens = count;
+}
+
+void FailNextLocalFileRead() {
+    g_failNextRead = true;
+}
+
 LocalFileReader::LocalFileReader(MessageHandler* target, const char* path)
     : MessageSource(target), path_(path ? path : "") {}
 
@@ -15,7 +30,13 @@ LocalFileReader::~LocalFileReader() {
 
 bool LocalFileReader::Open(uint32_t retryDelayMs) {
     errno = 0;
-    file_ = std::fopen(path_.c_str(), "rb");
+    if (g_failOpens > 0) {
+        --g_failOpens;
+        file_ = nullptr;
+        errno = EMFILE;
+    } else {
+        file_ = std::fopen(path_.c_str(), "rb");
+    }
     retryOpen_ = !file_ && errno == EMFILE;
     if (retryOpen_ && target_) target_->PostDelayed(kMsgDataReady, serial_, 0, retryDelayMs);
     return file_ || retryOpen_;
@@ -42,9 +63,11 @@ int LocalFileReader::ReadData(char* buffer, int size) {
         }
     }
     if (!file_ || size <= 0) return 0;
-    size_t n = std::fread(buffer, 1, static_cast<size_t>(size), file_);
+    const bool injected = g_failNextRead;
+    g_failNextRead = false;
+    size_t n = injected ? 0 : std::fread(buffer, 1, static_cast<size_t>(size), file_);
     if (n > 0) return static_cast<int>(n);
-    bool failed = std::ferror(file_) != 0;
+    bool failed = injected || std::ferror(file_) != 0;
     Close();
     if (!endReported_ && target_) {
         endReported_ = true;

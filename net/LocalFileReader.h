@@ -9,6 +9,12 @@
 
 #include "core/MessageSource.h"
 
+// Tests: the next opens of any reader find too many files open, as when
+// the program holds all the runtime allows; the next read fails as a
+// failing disk would.
+void FailNextLocalFileOpens(int count);
+void FailNextLocalFileRead();
+
 class LocalFileReader : public MessageSource {
 public:
     LocalFileReader(MessageHandler* target, const char* path);

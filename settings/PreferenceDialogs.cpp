@@ -36,6 +36,7 @@
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrlDialog.h"
 #include "windows/WindowCommands.h"
+#include "windows/FontChoice.h"
 #include "windows/WindowList.h"
 
 namespace {
@@ -801,11 +802,10 @@ protected:
         EndDialog(Handle(), result);
         if (!g_windowList || !g_messageBoxes || g_windowList->Count() == 0) return;
         if (g_messageBoxes->AskOkCancel(owner, IDS_UPDATE_ALL_WINDOWS, nullptr) != IDOK) return;
-        for (HWND id = g_windowList->NextWindowId(true); id; id = g_windowList->NextWindowId(false)) {
-            g_windowList->SetShowScrollBars(id, Prefs().Get(PrefInt::ShowScrollbars) != 0);
-            g_windowList->ShowBottomToolbar(id, Prefs().Get(PrefInt::ShowProgressDialog) != 0);
-            g_windowList->SetScale(id, Prefs().Get(PrefInt::Scale));
-        }
+        g_windowList->ApplyDisplaySettingsAll(Prefs().Get(PrefInt::ShowScrollbars) != 0,
+                                              Prefs().Get(PrefInt::ShowProgressDialog) != 0,
+                                              Prefs().Get(PrefInt::ShowWindowToolbars) != 0,
+                                              Prefs().Get(PrefInt::Scale));
     }
 };
 
@@ -856,8 +856,12 @@ protected:
     void Init() override {
         const int type = Prefs().Get(PrefInt::ButtonType);
         SetChecked(Handle(), 11078, type == 2 || type == 4);
-        Prefs().ReadFont(kStyleUi, &normal_);
-        Prefs().ReadFont(kStyleUiDisabled, &inactive_);
+        LOGFONTA font{};
+        Prefs().ReadFont(kStyleUi, &font);
+        normal_ = FontChoice(font, Prefs().GetUiColor());
+        font = LOGFONTA{};
+        Prefs().ReadFont(kStyleUiDisabled, &font);
+        inactive_ = FontChoice(font, Prefs().GetUiDisabledColor());
         MakeFonts();
         colours_[0] = Prefs().GetUiBackgroundColor();
         colours_[1] = Prefs().GetButtonBackgroundColor();
@@ -883,8 +887,8 @@ protected:
         if (text != (type == 2 || type == 4)) Prefs().Set(PrefInt::ButtonType, text ? 2 : 0);
         Prefs().Set(PrefText::ButtonDirectory, folder_.c_str());
         Prefs().Set(PrefText::ButtonSet, set_.c_str());
-        Prefs().SetUiFont(normal_);
-        Prefs().SetUiDisabledFont(inactive_);
+        Prefs().SetUiFont(normal_.LogFont());
+        Prefs().SetUiDisabledFont(inactive_.LogFont());
         Prefs().SetUiBackgroundColor(colours_[0]);
         Prefs().SetButtonBackgroundColor(colours_[1]);
         Prefs().SetProgressColor(colours_[2]);
@@ -910,8 +914,11 @@ protected:
         }
         if (code != BN_CLICKED) return;
         if (id == 10695 || id == 10696) {
-            LOGFONTA& font = id == 10695 ? normal_ : inactive_;
+            FontChoice& choice = id == 10695 ? normal_ : inactive_;
+            LOGFONTA font;
+            choice.GetLogFont(&font);
             if (ChooseFontFor(Handle(), &font, nullptr)) {
+                choice.SetLogFont(font);
                 MakeFonts();
                 InvalidateRect(GetDlgItem(Handle(), id), nullptr, TRUE);
             }
@@ -937,8 +944,8 @@ protected:
     }
     bool OnDraw(const DRAWITEMSTRUCT* item) override {
         switch (item->CtlID) {
-            case 10695: DrawSample(item, colours_[0], normalFont_, Prefs().GetUiColor()); return true;
-            case 10696: DrawSample(item, colours_[0], inactiveFont_, Prefs().GetUiDisabledColor()); return true;
+            case 10695: DrawSample(item, colours_[0], normalFont_, normal_.Color()); return true;
+            case 10696: DrawSample(item, colours_[0], inactiveFont_, inactive_.Color()); return true;
             case 10858: DrawSample(item, colours_[0], nullptr, 0); return true;
             case 10697: DrawSample(item, colours_[1], nullptr, 0); return true;
             case 10712: DrawSample(item, colours_[2], nullptr, 0); return true;
@@ -950,8 +957,8 @@ protected:
 private:
     void MakeFonts() {
         FreeFonts();
-        normalFont_ = CreateFontIndirectA(&normal_);
-        inactiveFont_ = CreateFontIndirectA(&inactive_);
+        normalFont_ = CreateFontIndirectA(&normal_.LogFont());
+        inactiveFont_ = CreateFontIndirectA(&inactive_.LogFont());
     }
     void FreeFonts() {
         DeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&normalFont_));
@@ -977,7 +984,7 @@ private:
         SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
 
-    LOGFONTA normal_{}, inactive_{};
+    FontChoice normal_, inactive_;
     HFONT normalFont_ = nullptr, inactiveFont_ = nullptr;
     COLORREF colours_[3] = {};
     std::string folder_, set_;

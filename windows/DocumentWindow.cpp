@@ -13,6 +13,7 @@
 #include "core/Preferences.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
+#include "documents/ScriptHost.h"
 #include "layout/ScreenDevice.h"
 #include "net/UrlAuthority.h"
 #include "net/UrlRecord.h"
@@ -486,6 +487,25 @@ void DocumentWindow::ApplyPendingSize() {
 void DocumentWindow::SetSpecialKind(int kind) {
     specialKind_ = kind;
     if (kind != 0 && bottomBar_) ShowBottomToolbar(false);
+}
+
+void DocumentWindow::ApplyDisplaySettings(bool scrollBars, bool bottomBar, bool windowBars, int scale) {
+    SetShowScrollBars(scrollBars);
+    const bool ownBars = specialKind_ != 6;
+    if (ownBars) {
+        ShowBottomToolbar(bottomBar);
+        SetShowWindowToolbars(windowBars);
+    }
+    SetScale(scale);
+    // Forced: the caption may have to show or drop the window's size even
+    // though its text is the same.
+    if (ownBars) SetTitle(titleUrl_.c_str(), true);
+}
+
+void DocumentWindow::CreateScriptObjects(bool on) {
+    if (on) return;
+    if (list_) list_->StopAllScripts(0);
+    if (ScriptHost* host = ScriptHost::Instance()) host->ForgetWindow(number_);
 }
 
 void DocumentWindow::SetCurrentUrl(const UrlHandle& url, int target) {

@@ -142,6 +142,13 @@ public:
     bool SizePending() const { return sizePending_; }
     void SetSpecialKind(int kind);
     int SpecialKind() const { return specialKind_; }
+    // The defaults of the window settings given to this window. A window of
+    // kind 6 keeps its bars and caption.
+    void ApplyDisplaySettings(bool scrollBars, bool bottomBar, bool windowBars, int scale);
+    // Scripting switched off: the window's scripts stop and the engine
+    // objects that stood for it go. Switched on, they are made again when a
+    // page first asks for them.
+    void CreateScriptObjects(bool on);
 
     // URLs.
     void SetCurrentUrl(const UrlHandle& url, int target);

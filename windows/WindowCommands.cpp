@@ -178,6 +178,27 @@ LRESULT CmdSearchWindow(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The maker's own pages, each in a new window named for the maker.
+struct MakerPage {
+    int command;
+    const char* address;
+};
+constexpr MakerPage kMakerPages[] = {
+    {CMD_MAKER_HOME_PAGE, "http://www.zintu.example/"},
+    {CMD_MAKER_SUPPORT_PAGE, "http://www.zintu.example/support.html"},
+    {CMD_MAKER_NEWS_PAGE, "http://www.zintu.example/news.html"},
+};
+
+LRESULT CmdMakerPage(HWND, UINT, WPARAM wParam, LPARAM) {
+    const int command = LOWORD(wParam);
+    for (const MakerPage& page : kMakerPages) {
+        if (page.command != command || !g_windowList) continue;
+        int tile = 1;
+        if (HWND view = g_windowList->OpenNewWindow(&tile)) (void)OpenTypedUrl(view, page.address, "Zintu", true, 0);
+    }
+    return 0;
+}
+
 // The transfer window comes to the front when it is open.
 LRESULT CmdDownloadWindow(HWND, UINT, WPARAM, LPARAM) {
     HWND transfers = TransferWindow();
@@ -546,6 +567,8 @@ void RegisterWindowCommands() {
         {CMD_SAVE_LINK_AS, CmdSaveLink},      {CMD_NEW_SEARCH_WINDOW, CmdSearchWindow},
         {CMD_MAXIMIZE, CmdMaximize},          {CMD_FULL_SCREEN, CmdFullScreen},
         {CMD_ABOUT, CmdAbout},
+        {CMD_MAKER_HOME_PAGE, CmdMakerPage},  {CMD_MAKER_SUPPORT_PAGE, CmdMakerPage},
+        {CMD_MAKER_NEWS_PAGE, CmdMakerPage},
         {CMD_TOGGLE_MENU, CmdToggleMenu},
     };
     RegisterCommands(bindings);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/AppGlobals.h"
@@ -23,6 +24,7 @@
 #include "resources/CoreIds.h"
 #include "resources/WindowStringIds.h"
 #include "windows/DocumentBars.h"
+#include "windows/DocumentDispatch.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
 #include "windows/DownloadListDocument.h"
@@ -104,6 +106,7 @@ ComposeWindowEntry::~ComposeWindowEntry() {
         if (!url.IsEmpty()) url->RemoveTarget(handler.get());
         if (!url2.IsEmpty()) url2->RemoveTarget(handler.get());
     }
+    if (!sourceUrl.IsEmpty()) sourceUrl->RemoveUser(1, true);
 }
 
 WindowList::~WindowList() {
@@ -115,11 +118,7 @@ WindowList::~WindowList() {
 DocumentWindow* WindowList::FindWindowById(HWND id) const {
     if (!id) return nullptr;
     if (cache_ && cache_->ViewWindow() == id) return cache_;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w->ViewWindow() == id) return w;
-    }
-    return nullptr;
+    return FindFirst([id](DocumentWindow& w) { return w.ViewWindow() == id; });
 }
 
 DocumentWindow* WindowList::Cached(HWND id) const {
@@ -129,29 +128,17 @@ DocumentWindow* WindowList::Cached(HWND id) const {
 DocumentWindow* WindowList::FindByNumber(int number) const {
     if (number <= 0) return nullptr;
     if (cache_ && cache_->Number() == number) return cache_;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w->Number() == number) return w;
-    }
-    return nullptr;
+    return FindFirst([number](DocumentWindow& w) { return w.Number() == number; });
 }
 
 DocumentWindow* WindowList::FindByFrame(HWND frame) const {
     if (!frame) return nullptr;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w->Frame() == frame) return w;
-    }
-    return nullptr;
+    return FindFirst([frame](DocumentWindow& w) { return w.Frame() == frame; });
 }
 
 DocumentWindow* WindowList::FindByAttached(HWND DocumentWindow::*field, HWND dialog) const {
     if (!dialog) return nullptr;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w->*field == dialog) return w;
-    }
-    return nullptr;
+    return FindFirst([field, dialog](DocumentWindow& w) { return w.*field == dialog; });
 }
 
 DocumentWindow* WindowList::FindByToolbarDialog(HWND dialog) const {
@@ -193,7 +180,7 @@ HWND WindowList::NextWindowId(bool first) {
 
 int WindowList::Count() const {
     int n = 0;
-    for (ListNode* node = windows_.First(); node; node = node->Next()) ++n;
+    ForEachWindow([&n](DocumentWindow&) { ++n; });
     return n;
 }
 
@@ -201,7 +188,7 @@ int WindowList::Count() const {
 
 bool WindowList::Add(HWND view, int32_t width, int32_t height) {
     std::vector<int> used;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) used.push_back(static_cast<DocumentWindow*>(n)->Number());
+    ForEachWindow([&used](DocumentWindow& w) { used.push_back(w.Number()); });
     std::unique_ptr<DocumentWindow> made = DocumentWindow::Create(view_math::LowestFreeNumber(used), view, width, height);
     cache_ = made.get();
     if (!made) return false;
@@ -223,11 +210,10 @@ void WindowList::Remove(HWND id) {
                 }
             }
         }
-        for (ListNode* n = windows_.First(); n; n = n->Next()) {
-            auto* w = static_cast<DocumentWindow*>(n);
-            if (w->links[3] == number) w->links[3] = 0;
-            if (w->scriptOpener == number) w->scriptOpener = 0;
-        }
+        ForEachWindow([number](DocumentWindow& w) {
+            if (w.links[3] == number) w.links[3] = 0;
+            if (w.scriptOpener == number) w.scriptOpener = 0;
+        });
         if (cache_ == gone) cache_ = nullptr;
         if (cursor_ == gone) cursor_ = nullptr;
         if (download_ == gone) {
@@ -305,11 +291,11 @@ void WindowList::SetActiveWindow(HWND id) {
 
 ComposeWindowEntry* WindowList::FindComposeWindow(HWND window) const {
     if (!window) return nullptr;
-    for (ListNode* n = composeWindows_.First(); n; n = n->Next()) {
-        auto* e = static_cast<ComposeWindowEntry*>(n);
-        if (e->window == window) return e;
-    }
-    return nullptr;
+    ComposeWindowEntry* found = nullptr;
+    ForEachCompose([&](ComposeWindowEntry& e) {
+        if (!found && e.window == window) found = &e;
+    });
+    return found;
 }
 
 bool WindowList::AddComposeWindow(HWND window) {
@@ -332,6 +318,66 @@ void WindowList::RemoveComposeWindow(HWND window) {
         DisableDocumentCommands(nullptr);
         active_ = nullptr;
     }
+}
+
+UrlHandle WindowList::GetComposeUrl(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return e ? e->url : UrlHandle();
+}
+
+UrlHandle WindowList::GetComposeUrl2(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return e ? e->url2 : UrlHandle();
+}
+
+void WindowList::SetComposeUrls(HWND window, const UrlHandle& url, const UrlHandle& url2) {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    if (!e) return;
+    e->url = url;
+    e->url2 = url2;
+}
+
+void WindowList::SetComposeSourceArticle(HWND window, const void* article, const char* messageId, bool secure) {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    if (!e) return;
+    if (!e->sourceUrl.IsEmpty()) e->sourceUrl->RemoveUser(1, true);
+    e->sourceUrl = UrlHandle();
+    e->sourceArticle = article;
+    // A message id too long for an address names no article to load.
+    UrlRegistry* registry = UrlRegistry::Instance();
+    if (!article || !messageId || std::strlen(messageId) >= 4090 || !registry) return;
+    const std::string name = std::string(secure ? "snews:" : "news:") + messageId;
+    e->sourceUrl = registry->FindWithFragment(name.c_str());
+    if (!e->sourceUrl.IsEmpty()) e->sourceUrl->AddUser();
+}
+
+const void* WindowList::GetComposeSourceArticle(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return e ? e->sourceArticle : nullptr;
+}
+
+UrlHandle WindowList::GetComposeSourceUrl(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return e ? e->sourceUrl : UrlHandle();
+}
+
+void WindowList::SetMailSendDone(HWND window, bool done) {
+    if (ComposeWindowEntry* e = FindComposeWindow(window)) e->mailSent = done ? 1 : 0;
+}
+
+void WindowList::SetNewsPostDone(HWND window, bool done) {
+    if (ComposeWindowEntry* e = FindComposeWindow(window)) e->newsPosted = done ? 1 : 0;
+}
+
+// An unknown window has nothing left to send.
+bool WindowList::GetMailSendDone(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return !e || e->mailSent != 0;
+}
+
+bool WindowList::GetNewsPostDone(HWND window) const {
+    ComposeWindowEntry* e = FindComposeWindow(window);
+    return !e || e->newsPosted != 0;
 }
 
 // --- status texts -------------------------------------------------------------------
@@ -538,9 +584,9 @@ HWND WindowList::ChooseWindowForUrl(int index, int* tileFlag) {
         };
         DocumentWindow* active = FindWindowById(active_);
         take(active);
-        for (ListNode* n = windows_.First(); n; n = n->Next()) {
-            if (n != active) take(static_cast<DocumentWindow*>(n));
-        }
+        ForEachWindow([&](DocumentWindow& w) {
+            if (&w != active) take(&w);
+        });
     }
     if (index >= 0 && index < kMaxReusable && index < reusableCount_ && reusable_[index] &&
         FindWindowById(reusable_[index]))
@@ -550,12 +596,11 @@ HWND WindowList::ChooseWindowForUrl(int index, int* tileFlag) {
 
 HWND WindowList::FindOrOpenWindowFor(int number, int* tileFlag) {
     HWND found = nullptr;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w->Number() != number) continue;
+    ForEachWindow([&](DocumentWindow& w) {
+        if (w.Number() != number) return;
         TileAfterOpening(tileFlag);
-        found = w->ViewWindow();
-    }
+        found = w.ViewWindow();
+    });
     if (found) return found;
     HWND id = OpenNewWindow(tileFlag);
     if (DocumentWindow* w = FindWindowById(id)) w->SetNumber(number);
@@ -565,10 +610,8 @@ HWND WindowList::FindOrOpenWindowFor(int number, int* tileFlag) {
 HWND WindowList::FindOrOpenNamedWindow(HWND defaultWindow, const char* name, int* target, int* created) {
     *created = 0;
     if (name && *name) {
-        for (ListNode* n = windows_.First(); n; n = n->Next()) {
-            auto* w = static_cast<DocumentWindow*>(n);
-            if (w->Name() == name) return w->ViewWindow();
-        }
+        if (DocumentWindow* w = FindFirst([name](DocumentWindow& w) { return w.Name() == name; }))
+            return w->ViewWindow();
         if (g_preferences && g_preferences->Get(PrefInt::IgnoreTarget)) return defaultWindow;
         *created = 1;
         *target = -1;
@@ -608,83 +651,103 @@ void WindowList::CloseDownloadWindow() {
 
 void WindowList::CloseAll() {
     if (!g_messageBoxes || g_messageBoxes->AskOkCancel(nullptr, IDS_CLOSE_ALL_WINDOWS, nullptr) != IDOK) return;
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (w != download_) PostMessageA(w->Frame(), WM_CLOSE, 0, 0);
-    }
-    for (ListNode* n = composeWindows_.First(); n; n = n->Next())
-        PostMessageA(static_cast<ComposeWindowEntry*>(n)->window, WM_CLOSE, 0, 0);
+    ForEachWindow([this](DocumentWindow& w) {
+        if (&w != download_) PostMessageA(w.Frame(), WM_CLOSE, 0, 0);
+    });
+    ForEachCompose([](ComposeWindowEntry& e) { PostMessageA(e.window, WM_CLOSE, 0, 0); });
 }
 
 void WindowList::MinimizeAllExcept(const HWND* keep, int count) {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (std::find(keep, keep + std::max(count, 0), w->ViewWindow()) == keep + std::max(count, 0))
-            ShowWindow(w->Frame(), SW_MINIMIZE);
-    }
+    const HWND* end = keep + std::max(count, 0);
+    ForEachWindow([&](DocumentWindow& w) {
+        if (std::find(keep, end, w.ViewWindow()) == end) ShowWindow(w.Frame(), SW_MINIMIZE);
+    });
     // Minimised, not closed: closing would drop what is being written.
-    for (ListNode* n = composeWindows_.First(); n; n = n->Next())
-        ShowWindow(static_cast<ComposeWindowEntry*>(n)->window, SW_MINIMIZE);
+    ForEachCompose([](ComposeWindowEntry& e) { ShowWindow(e.window, SW_MINIMIZE); });
 }
 
 void WindowList::RepaintAll(bool recompute) {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        if (recompute) UpdateScrollBars(w->ViewWindow(), w->CurrentDocument());
-        InvalidateRect(w->ViewWindow(), nullptr, FALSE);
-    }
+    ForEachWindow([recompute](DocumentWindow& w) {
+        if (recompute) UpdateScrollBars(w.ViewWindow(), w.CurrentDocument());
+        InvalidateRect(w.ViewWindow(), nullptr, FALSE);
+    });
 }
 
 void WindowList::RefreshAllToolbars() {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        auto* w = static_cast<DocumentWindow*>(n);
-        for (HWND bar : {w->TopToolbar(), w->BottomToolbar()}) {
+    ForEachWindow([](DocumentWindow& w) {
+        for (HWND bar : {w.TopToolbar(), w.BottomToolbar()}) {
             if (!bar) continue;
             RefreshBottomToolbar(bar);
             LayoutDocumentBar(bar);
             RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
-    }
-    for (ListNode* n = composeWindows_.First(); n; n = n->Next()) {
-        HWND window = static_cast<ComposeWindowEntry*>(n)->window;
-        for (HWND c = window ? GetWindow(window, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
-            if (GetDlgItem(c, kComposeBarControl))
-                RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    });
+    ForEachCompose([](ComposeWindowEntry& e) {
+        for (HWND c = e.window ? GetWindow(e.window, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (GetDlgItem(c, kComposeBarControl)) RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
-    }
+    });
 }
 
 void WindowList::UpdateAllColors() {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        HWND view = static_cast<DocumentWindow*>(n)->ViewWindow();
-        if (HDC dc = GetDC(view)) {
+    ForEachWindow([](DocumentWindow& w) {
+        if (HDC dc = GetDC(w.ViewWindow())) {
             UpdateColors(dc);
-            ReleaseDC(view, dc);
+            ReleaseDC(w.ViewWindow(), dc);
         }
-    }
+    });
 }
 
 void WindowList::RepaintProgressAll() {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        HWND bar = static_cast<DocumentWindow*>(n)->BottomToolbar();
-        if (!bar) continue;
-        for (int id : {IDC_BAR_SPEED, IDC_BAR_TIME}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
-    }
+    ForEachWindow([](DocumentWindow& w) {
+        if (HWND bar = w.BottomToolbar()) {
+            for (int id : {IDC_BAR_SPEED, IDC_BAR_TIME}) InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
+        }
+    });
 }
 
 void WindowList::SetImageModeAll(int mode) {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) static_cast<DocumentWindow*>(n)->SetImageMode(mode);
+    ForEachWindow([mode](DocumentWindow& w) { w.SetImageMode(mode); });
 }
 
 void WindowList::SetMaxHistoryAll(int n) {
-    for (ListNode* node = windows_.First(); node; node = node->Next()) {
-        if (DocumentList* list = static_cast<DocumentWindow*>(node)->List()) list->SetMaxEntries(std::max(1, n));
-    }
+    ForEachWindow([n](DocumentWindow& w) {
+        if (DocumentList* list = w.List()) list->SetMaxEntries(std::max(1, n));
+    });
 }
 
 void WindowList::NotifyUrlChangedAll(const UrlHandle& url) {
-    for (ListNode* n = windows_.First(); n; n = n->Next()) {
-        if (DocumentList* list = static_cast<DocumentWindow*>(n)->List()) list->NotifyUrlChanged(url);
+    ForEachWindow([&url](DocumentWindow& w) {
+        if (DocumentList* list = w.List()) list->NotifyUrlChanged(url);
+    });
+}
+
+void WindowList::SetScriptObjectsAll(bool on) {
+    ForEachWindow([on](DocumentWindow& w) { w.CreateScriptObjects(on); });
+    // Off frees the engine; on, the next page with a script loads it.
+    if (ScriptHost* host = ScriptHost::Instance(); host && !on) (void)host->SetEnabled(false);
+}
+
+void WindowList::ApplyDisplaySettingsAll(bool scrollBars, bool bottomBar, bool windowBars, int scale) {
+    ForEachWindow([&](DocumentWindow& w) { w.ApplyDisplaySettings(scrollBars, bottomBar, windowBars, scale); });
+}
+
+void WindowList::RefreshViewerWindows() {
+    // Collected first: deciding again may open or close windows.
+    std::vector<HWND> waiting;
+    ForEachWindow([&waiting](DocumentWindow& w) {
+        if (w.LoadState() == kWindowIdle && w.toolbarDialog) waiting.push_back(w.ViewWindow());
+    });
+    for (HWND view : waiting) {
+        DocumentWindow* w = FindWindowById(view);
+        if (!w || !w->toolbarDialog) continue;
+        HWND dialog = w->toolbarDialog;
+        w->toolbarDialog = nullptr;
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        w = FindWindowById(view);
+        if (!w || w->CurrentUrl().IsEmpty()) continue;
+        const UrlHandle url = w->CurrentUrl();
+        if (DocumentDispatch* dispatch = GetDocumentDispatch()) dispatch->DocumentLoaded(view, url);
     }
 }
 
@@ -865,6 +928,20 @@ void WindowList::SetSpecialKind(HWND id, int kind) {
 int WindowList::GetSpecialKind(HWND id) const {
     DocumentWindow* w = Cached(id);
     return w ? w->SpecialKind() : 0;
+}
+
+// The news options are plain numbers of the window.
+void WindowList::SetNumberField(HWND id, int32_t DocumentWindow::*field, int value) {
+    if (DocumentWindow* w = Cached(id)) w->*field = value;
+}
+
+int WindowList::NumberField(HWND id, int32_t DocumentWindow::*field, int fallback) const {
+    DocumentWindow* w = Cached(id);
+    return w ? w->*field : fallback;
+}
+
+int WindowList::GetNewsSort(HWND id) const {
+    return NumberField(id, &DocumentWindow::newsSort, g_preferences ? g_preferences->Get(PrefInt::NewsSort) : 1);
 }
 
 void WindowList::SetLink(HWND id, int which, HWND other) {

@@ -32,6 +32,10 @@ public:
     std::unique_ptr<MessageHandler> handler;
     // 1: sent (or nothing to send).
     int mailSent = 1, newsPosted = 1;
+    // The news article the message answers or forwards (the news code's
+    // own record of it) and its address, held in use while the entry is.
+    const void* sourceArticle = nullptr;
+    UrlHandle sourceUrl;
 };
 
 class WindowList;
@@ -88,6 +92,20 @@ public:
     void SetComposeText2(const char* text) { composeText2_ = text ? text : ""; }
     const std::string& GetComposeUrlText() const { return composeUrl_; }
     const std::string& GetComposeText2() const { return composeText2_; }
+    // A compose window's own values; empty, null or 0 for a window the list
+    // does not know (whose setters change nothing).
+    UrlHandle GetComposeUrl(HWND window) const;
+    UrlHandle GetComposeUrl2(HWND window) const;
+    void SetComposeUrls(HWND window, const UrlHandle& url, const UrlHandle& url2);
+    // The article and the address built from its message id ("news:" or,
+    // for a secure server, "snews:"), which stays in use with the entry.
+    void SetComposeSourceArticle(HWND window, const void* article, const char* messageId, bool secure);
+    const void* GetComposeSourceArticle(HWND window) const;
+    UrlHandle GetComposeSourceUrl(HWND window) const;
+    void SetMailSendDone(HWND window, bool done);
+    void SetNewsPostDone(HWND window, bool done);
+    bool GetMailSendDone(HWND window) const;
+    bool GetNewsPostDone(HWND window) const;
 
     void SetActiveWindow(HWND id);
 
@@ -138,6 +156,14 @@ public:
     void RepaintProgressAll();
     void SetMaxHistoryAll(int n);
     void NotifyUrlChangedAll(const UrlHandle& url);
+    // Scripting switched on or off for every window, then for the engine.
+    void SetScriptObjectsAll(bool on);
+    // The window settings' defaults given to every open window.
+    void ApplyDisplaySettingsAll(bool scrollBars, bool bottomBar, bool windowBars, int scale);
+    // The viewer table changed: every idle window that waits on a dialog
+    // about its document has the dialog closed and the document decided
+    // again.
+    void RefreshViewerWindows();
 
     // Per-window facade (see DocumentWindow); defaults for unknown ids.
     int GetScale(HWND id) const;
@@ -179,6 +205,16 @@ public:
     void RequestReload(HWND id);
     void SetSpecialKind(HWND id, int kind);
     int GetSpecialKind(HWND id) const;
+    // The window's news options; an unknown window answers 0, and for the
+    // sort the [NEWS] SORT preference.
+    void SetShowAllGroups(HWND id, int value) { SetNumberField(id, &DocumentWindow::showAllGroups, value); }
+    int GetShowAllGroups(HWND id) const { return NumberField(id, &DocumentWindow::showAllGroups, 0); }
+    void SetShowAllMessages(HWND id, int value) { SetNumberField(id, &DocumentWindow::showAllMessages, value); }
+    int GetShowAllMessages(HWND id) const { return NumberField(id, &DocumentWindow::showAllMessages, 0); }
+    void SetShowThreads(HWND id, int value) { SetNumberField(id, &DocumentWindow::showThreads, value); }
+    int GetShowThreads(HWND id) const { return NumberField(id, &DocumentWindow::showThreads, 0); }
+    void SetNewsSort(HWND id, int value) { SetNumberField(id, &DocumentWindow::newsSort, value); }
+    int GetNewsSort(HWND id) const;
     // Links store the other window's number; getters answer its id.
     void SetLink(HWND id, int which, HWND other);
     HWND GetLink(HWND id, int which) const;
@@ -226,7 +262,26 @@ public:
     bool GetSizePending(HWND id) const;
 
 private:
+    // The one walk over the windows: the first that matches, or each.
+    template <class Match>
+    DocumentWindow* FindFirst(Match match) const {
+        for (ListNode* n = windows_.First(); n; n = n->Next()) {
+            auto* w = static_cast<DocumentWindow*>(n);
+            if (match(*w)) return w;
+        }
+        return nullptr;
+    }
+    template <class Action>
+    void ForEachWindow(Action action) const {
+        for (ListNode* n = windows_.First(); n; n = n->Next()) action(*static_cast<DocumentWindow*>(n));
+    }
+    template <class Action>
+    void ForEachCompose(Action action) const {
+        for (ListNode* n = composeWindows_.First(); n; n = n->Next()) action(*static_cast<ComposeWindowEntry*>(n));
+    }
     DocumentWindow* FindByAttached(HWND DocumentWindow::*field, HWND dialog) const;
+    void SetNumberField(HWND id, int32_t DocumentWindow::*field, int value);
+    int NumberField(HWND id, int32_t DocumentWindow::*field, int fallback) const;
     bool ShowInFrame(DocumentWindow& w, const UrlHandle& url);
     DocumentWindow* Cached(HWND id) const;
     void TileAfterOpening(int* tileFlag);

@@ -88,7 +88,22 @@ void NetTest::SetUp() {
     GetNetSettings().connectRetryDelayMs = 0;
 }
 
+void NetTest::InstallDelayedMessages() {
+    timerWindow_ = testing_support::CreateTestWindow([](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_TIMER && wp == DelayedMessageQueue::kTimerId && g_delayedMessages) {
+            g_delayedMessages->OnTimer();
+            return 0;
+        }
+        return DefWindowProcA(w, m, wp, lp);
+    });
+    delayed_ = std::make_unique<DelayedMessageQueue>(timerWindow_);
+    g_delayedMessages = delayed_.get();
+}
+
 void NetTest::TearDown() {
+    delayed_.reset();
+    if (timerWindow_) DestroyWindow(timerWindow_);
+    timerWindow_ = nullptr;
     g_socketRegistry = nullptr;
     registry_.reset();
     g_mainHandler = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DelayedMessageQueue.h"
 #include "core/MessageHandler.h"
 #include "net/Connection.h"
 #include "net/HttpConnection.h"
@@ -59,6 +60,9 @@ protected:
     void TearDown() override;
     // Pumps messages until the owner's connection ended or failed.
     bool RunUntilEnded(const Owner& owner, int seconds = 10);
+    // Delayed messages come through a queue and its timer, as in the
+    // program (until the test ends).
+    void InstallDelayedMessages();
 
     std::unique_ptr<MessageHandler> main_;
     std::unique_ptr<MessageHandler> view_;
@@ -66,6 +70,8 @@ protected:
     HWND mainWindow_ = nullptr;
     HWND viewWindow_ = nullptr;
     int closeRequests_ = 0;  // WM_CLOSE that reached either window
+    HWND timerWindow_ = nullptr;
+    std::unique_ptr<DelayedMessageQueue> delayed_;
 };
 
 std::string Loopback(uint16_t port, const std::string& path);

@@ -17,6 +17,7 @@
 #include "core/InternalMessages.h"
 #include "core/Preferences.h"
 #include "net/InternalPages.h"
+#include "net/LocalFileReader.h"
 #include "net/SniffContent.h"
 #include "net/UploadSource.h"
 #include "net/UrlErrors.h"
@@ -359,6 +360,59 @@ TEST_F(UrlLoadTest, LocalFiles) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->p1, static_cast<uint32_t>(kErrCannotOpenFile));
     EXPECT_EQ(missing->GetLoadStatusHere(), kLoadFailed);
+}
+
+// File loads whose open or read fails: while too many files are open the
+// open is tried again until one is free; a read that fails ends the load
+// with its own error, not as a missing file.
+class LocalFileFaults : public UrlLoadTest {
+protected:
+    void SetUp() override {
+        UrlLoadTest::SetUp();
+        // The open is tried again through the delayed messages.
+        InstallDelayedMessages();
+        page_ = root_ / "page.htm";
+        std::ofstream(page_, std::ios::binary) << "<p>held back</p>";
+        url_ = "file:///" + page_.string();
+        for (char& c : url_) {
+            if (c == '\\') c = '/';
+        }
+    }
+    void TearDown() override {
+        FailNextLocalFileOpens(0);
+        UrlLoadTest::TearDown();
+    }
+
+    fs::path page_;
+    std::string url_;
+};
+
+TEST_F(LocalFileFaults, TooManyOpenFilesWaitsForAFreeOne) {
+    // The first open and two retries find no free file.
+    FailNextLocalFileOpens(3);
+    UrlHandle h = Find(url_);
+    ASSERT_FALSE(h.IsEmpty());
+    const DWORD start = GetTickCount();
+    (void)h->StartLoad(view_.get(), UrlHandle(), false, false);
+    ASSERT_TRUE(WaitFor(h, 30));
+    EXPECT_GE(GetTickCount() - start, 1000u) << "retried after 100 ms, then every 500 ms";
+    EXPECT_EQ(recorder_->Find(kMsgLoadError, h->GetId()), nullptr);
+    EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
+    ASSERT_NE(Content(h), nullptr);
+    EXPECT_EQ(Content(h)->fed, "<p>held back</p>");
+}
+
+TEST_F(LocalFileFaults, AReadThatFailsIsReportedAsAReadError) {
+    FailNextLocalFileRead();
+    UrlHandle h = Find(url_);
+    ASSERT_FALSE(h.IsEmpty());
+    (void)h->StartLoad(view_.get(), UrlHandle(), false, false);
+    ASSERT_TRUE(WaitFor(h, 30));
+    const Notice* error = recorder_->Find(kMsgLoadError, h->GetId());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->p1, static_cast<uint32_t>(kErrCannotReadFile));
+    EXPECT_EQ(h->GetLoadStatusHere(), kLoadFailed);
+    EXPECT_TRUE(fs::exists(page_));
 }
 
 TEST(LocalPathOfFileUrl, NamesTheFileOnDisk) {

@@ -84,17 +84,9 @@ class Https : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        // Delayed messages (a connection waiting on another's session) come
-        // through a queue and its timer, as in the program.
-        timerWindow_ = testing_support::CreateTestWindow([](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_TIMER && wp == DelayedMessageQueue::kTimerId && g_delayedMessages) {
-                g_delayedMessages->OnTimer();
-                return 0;
-            }
-            return DefWindowProcA(w, m, wp, lp);
-        });
-        delayed_ = std::make_unique<DelayedMessageQueue>(timerWindow_);
-        g_delayedMessages = delayed_.get();
+        // A connection waiting on another's session is woken by a delayed
+        // message.
+        InstallDelayedMessages();
         // 3-DES, and the suites that only authenticate, which Debian's
         // OpenSSL still runs; the test authority is trusted where a test
         // says so.
@@ -106,8 +98,6 @@ protected:
     void TearDown() override {
         session_.Stop();
         manager_ = nullptr;
-        delayed_.reset();
-        DestroyWindow(timerWindow_);
         NetTest::TearDown();
     }
     void TrustTestAuthority() { security_test::TrustTestAuthority(*manager_); }
@@ -140,8 +130,6 @@ protected:
     testing_support::ScratchDir dir_;
     testing_support::SecureTestSession session_;
     SecurityManager* manager_ = nullptr;
-    HWND timerWindow_ = nullptr;
-    std::unique_ptr<DelayedMessageQueue> delayed_;
 };
 
 }  // namespace https_test

@@ -495,6 +495,33 @@ TEST_F(PreferenceDialogs, StatusLineNoneRemovesTheStatusBarAndChecksItsMenuItem)
     EXPECT_EQ(GetMenuState(menu, CMD_STATUS_BOTTOM, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
 
+// Presses the dialog's sample button and picks, in the font chooser it
+// opens, another face than the one shown; the face picked.
+std::string PickAnotherFace(HWND d, int button) {
+    std::string chosen;
+    DialogDriver font("Font", [&](HWND f) {
+        HWND faces = GetDlgItem(f, 0x470);
+        char now[LF_FACESIZE] = "", face[LF_FACESIZE] = "";
+        GetWindowTextA(faces, now, sizeof now);
+        const LRESULT count = SendMessageA(faces, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count && (!*face || lstrcmpiA(face, now) == 0); ++i)
+            SendMessageA(faces, CB_GETLBTEXT, static_cast<WPARAM>(i), (LPARAM)face);
+        chosen = face;
+        const LRESULT at = SendMessageA(faces, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
+        SendMessageA(faces, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(f, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), (LPARAM)faces);
+    }, IDOK);
+    PressDialogButton(d, button);
+    for (int i = 0; i < 500 && (!font.Found() || FindWindowByClass("#32770", "Font")); ++i) Sleep(20);
+    return chosen;
+}
+
+std::string IniFace(const std::string& ini, const char* section) {
+    char written[LF_FACESIZE] = "";
+    GetPrivateProfileStringA(section, "FACENAME", "", written, sizeof written, ini.c_str());
+    return written;
+}
+
 // A font chosen for "Normal" in Document Appearance is the page text's
 // face as the dialog closes.
 TEST_F(PreferenceDialogs, AFontChosenInAppearanceIsThePageFaceAtOnce) {
@@ -503,31 +530,52 @@ TEST_F(PreferenceDialogs, AFontChosenInAppearanceIsThePageFaceAtOnce) {
     ASSERT_TRUE(Open("FONTEDIT", "Document Appearance",
                      [&](HWND d) {
                          SendDlgItemMessageA(d, 10095, LB_SETCURSEL, 0, 0);
-                         DialogDriver font("Font", [&](HWND f) {
-                             // Another face than the one shown, picked from the list.
-                             HWND faces = GetDlgItem(f, 0x470);
-                             char now[LF_FACESIZE] = "", face[LF_FACESIZE] = "";
-                             GetWindowTextA(faces, now, sizeof now);
-                             const LRESULT count = SendMessageA(faces, CB_GETCOUNT, 0, 0);
-                             for (LRESULT i = 0; i < count && (!*face || lstrcmpiA(face, now) == 0); ++i)
-                                 SendMessageA(faces, CB_GETLBTEXT, static_cast<WPARAM>(i), (LPARAM)face);
-                             chosen = face;
-                             const LRESULT at = SendMessageA(faces, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
-                             SendMessageA(faces, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-                             SendMessageA(f, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), (LPARAM)faces);
-                         }, IDOK);
-                         PressDialogButton(d, 10093);
-                         for (int i = 0; i < 500 && (!font.Found() || FindWindowByClass("#32770", "Font")); ++i)
-                             Sleep(20);
+                         chosen = PickAnotherFace(d, 10093);
                      },
                      IDOK));
     ASSERT_FALSE(chosen.empty());
     ASSERT_NE(g_fontTable, nullptr);
     ASSERT_NE(g_fontTable->Default().Font(), nullptr);
     EXPECT_STREQ(g_fontTable->Default().Font()->faceName, chosen.c_str());
-    char written[LF_FACESIZE] = "";
-    GetPrivateProfileStringA("FONT.NORMAL", "FACENAME", "", written, sizeof written, ini_.c_str());
-    EXPECT_STREQ(written, chosen.c_str());
+    EXPECT_EQ(IniFace(ini_, "FONT.NORMAL"), chosen);
+}
+
+// The bars' "Normal text" font chosen in the bar dialog is written as its
+// text style and becomes the bars' font; the inactive one stays.
+TEST_F(PreferenceDialogs, ABarFontChosenIsWrittenAndUsedByTheBars) {
+    LOGFONTA inactive{};
+    ASSERT_TRUE(g_preferences->ReadFont(kStyleUiDisabled, &inactive));
+    std::string chosen;
+    ASSERT_TRUE(Open("BARPREFS", "Button- and Statusbar", [&](HWND d) { chosen = PickAnotherFace(d, 10695); },
+                     IDOK));
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(IniFace(ini_, "FONT.UI"), chosen);
+    LOGFONTA used{};
+    ASSERT_NE(g_preferences->GetUiFont(), nullptr);
+    ASSERT_NE(GetObjectA(g_preferences->GetUiFont(), sizeof used, &used), 0);
+    EXPECT_STREQ(used.lfFaceName, chosen.c_str());
+    EXPECT_EQ(IniFace(ini_, "FONT.UIDIS"), inactive.lfFaceName) << "stored as it was";
+}
+
+// OK in the document window preferences, with the question answered OK,
+// gives every open window the new defaults at once.
+TEST_F(PreferenceDialogs, DocumentWindowDefaultsReachTheOpenWindowsWhenAsked) {
+    HWND view = Showing("/one.html");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_windowList->GetBottomToolbar(view), nullptr);
+    DialogPresser yes("Zintu", IDOK);
+    ASSERT_TRUE(Open("WINPREFDLG", "Document window preferences",
+                     [](HWND d) {
+                         Tick(d, 10590, false);
+                         Tick(d, 10591);
+                         Type(d, 10589, "50%");
+                     },
+                     IDOK));
+    EXPECT_EQ(yes.Presses(), 1);
+    EXPECT_NE(yes.SeenText().find("Update all windows using defaults?"), std::string::npos) << yes.SeenText();
+    EXPECT_EQ(g_windowList->GetScale(view), 50);
+    EXPECT_FALSE(g_windowList->GetShowScrollBars(view));
+    EXPECT_NE(g_windowList->GetBottomToolbar(view), nullptr);
 }
 
 // The exit dialog: Cancel keeps the program, OK with "Save windows" stores

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/FrameWindow.h"
@@ -36,6 +37,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/BrowsingCommands.h"
+#include "windows/DocumentDispatch.h"
 #include "windows/DocumentFrame.h"
 #include "windows/DocumentView.h"
 #include "windows/Navigation.h"
@@ -339,6 +341,158 @@ TEST_F(DocumentWindows, AComposeWindowTakesTheSendCommandsAndHasAHandler) {
     EXPECT_EQ(g_windowList->GetActiveWindow(), nullptr);
     EXPECT_FALSE(g_windowList->IsComposeWindow(compose));
     DestroyWindow(compose);
+}
+
+// The article a message answers is held in use by its address while the
+// compose window is open; the window's flags and URLs are its own.
+TEST_F(DocumentWindows, AComposeWindowKeepsItsSourceArticleInUseUntilItGoes) {
+    HWND compose = CreateTestWindow();
+    ASSERT_TRUE(g_windowList->AddComposeWindow(compose));
+    const int article = 0;  // the news code's record stands for itself
+    struct {
+        const char* messageId;
+        bool secure;
+        const char* address;  // null: none built
+    } cases[] = {
+        {"<1@example.org>", false, "news:<1@example.org>"},
+        {"<2@example.org>", true, "snews:<2@example.org>"},
+        {nullptr, false, nullptr},
+    };
+    std::string tooLong = "<" + std::string(4090, 'x') + ">";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address ? c.address : "(none)");
+        g_windowList->SetComposeSourceArticle(compose, &article, c.messageId, c.secure);
+        EXPECT_EQ(g_windowList->GetComposeSourceArticle(compose), &article);
+        UrlHandle url = g_windowList->GetComposeSourceUrl(compose);
+        if (!c.address) {
+            EXPECT_TRUE(url.IsEmpty());
+            continue;
+        }
+        ASSERT_FALSE(url.IsEmpty());
+        EXPECT_STREQ(url.GetName(), c.address);
+        EXPECT_EQ(url->GetInUse(), 1);
+    }
+    g_windowList->SetComposeSourceArticle(compose, &article, tooLong.c_str(), false);
+    EXPECT_TRUE(g_windowList->GetComposeSourceUrl(compose).IsEmpty()) << "a message id that long names nothing";
+
+    g_windowList->SetComposeSourceArticle(compose, &article, "<3@example.org>", false);
+    UrlHandle held = g_windowList->GetComposeSourceUrl(compose);
+    ASSERT_FALSE(held.IsEmpty());
+    g_windowList->SetComposeSourceArticle(compose, &article, "<4@example.org>", false);
+    EXPECT_EQ(held->GetInUse(), 0) << "the article replaced is let go";
+    held = g_windowList->GetComposeSourceUrl(compose);
+    ASSERT_FALSE(held.IsEmpty());
+
+    UrlHandle mail = UrlRegistry::Instance()->FindWithFragment("mailto:someone@example.org");
+    g_windowList->SetComposeUrls(compose, mail, UrlHandle());
+    EXPECT_EQ(g_windowList->GetComposeUrl(compose).Record(), mail.Record());
+    EXPECT_TRUE(g_windowList->GetComposeUrl2(compose).IsEmpty());
+    g_windowList->SetMailSendDone(compose, false);
+    EXPECT_FALSE(g_windowList->GetMailSendDone(compose));
+    EXPECT_TRUE(g_windowList->GetNewsPostDone(compose));
+
+    g_windowList->RemoveComposeWindow(compose);
+    EXPECT_EQ(held->GetInUse(), 0) << "the window gone, its article is no longer in use";
+    EXPECT_EQ(g_windowList->GetComposeSourceArticle(compose), nullptr);
+    EXPECT_TRUE(g_windowList->GetMailSendDone(compose)) << "an unknown window has nothing to send";
+    DestroyWindow(compose);
+}
+
+// A window's news options start from the [NEWS] preferences; an unknown
+// window sorts as the preference says.
+TEST_F(DocumentWindows, NewsOptionsStartFromThePreferencesAndStayPerWindow) {
+    g_preferences->Set(PrefInt::NewsSort, 2);
+    HWND first = NewWindow(), second = NewWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g_windowList->GetNewsSort(first), 2);
+    g_windowList->SetNewsSort(first, 0);
+    g_windowList->SetShowAllGroups(first, 1);
+    g_windowList->SetShowAllMessages(first, 1);
+    g_windowList->SetShowThreads(first, 0);
+    EXPECT_EQ(g_windowList->GetNewsSort(first), 0);
+    EXPECT_EQ(g_windowList->GetShowAllGroups(first), 1);
+    EXPECT_EQ(g_windowList->GetShowAllMessages(first), 1);
+    EXPECT_EQ(g_windowList->GetShowThreads(first), 0);
+    EXPECT_EQ(g_windowList->GetNewsSort(second), 2) << "another window keeps its own";
+    EXPECT_EQ(g_windowList->GetShowAllGroups(second), 0);
+    HWND unknown = reinterpret_cast<HWND>(0x4321);
+    EXPECT_EQ(g_windowList->GetNewsSort(unknown), 2);
+    EXPECT_EQ(g_windowList->GetShowThreads(unknown), 0);
+}
+
+// The window settings' defaults reach every window; a window of kind 6
+// keeps its own bars and caption.
+TEST_F(DocumentWindows, DisplaySettingsReachEveryWindowButKindSixKeepsItsBars) {
+    std::string page = Page("settings.html", "Settings page", "<p>text</p>");
+    HWND plain = NewWindow(), kept = NewWindow();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(kept, nullptr);
+    for (HWND view : {plain, kept}) {
+        ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+        ASSERT_TRUE(WaitShown(view));
+        g_windowList->ShowBottomToolbar(view, true);
+    }
+    g_windowList->SetSpecialKind(kept, 6);
+    auto caption = [](HWND view) {
+        char text[600] = "";
+        GetWindowTextA(GetParent(view), text, sizeof text);
+        return std::string(text);
+    };
+    const std::string keptCaption = caption(kept);
+    ASSERT_NE(caption(plain).find(" ("), std::string::npos) << "SHOW WINDOW SIZE is on: " << caption(plain);
+
+    g_preferences->Set(PrefInt::ShowWindowSize, 0);
+    g_windowList->ApplyDisplaySettingsAll(false, false, false, 50);
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(g_windowList->GetShowScrollBars(plain));
+    EXPECT_EQ(g_windowList->GetBottomToolbar(plain), nullptr);
+    EXPECT_FALSE(g_windowList->FindWindowById(plain)->ShowWindowToolbars());
+    EXPECT_EQ(g_windowList->GetScale(plain), 50);
+    EXPECT_EQ(caption(plain).find(" ("), std::string::npos) << "the size goes at once: " << caption(plain);
+
+    EXPECT_FALSE(g_windowList->GetShowScrollBars(kept));
+    EXPECT_EQ(g_windowList->GetScale(kept), 50);
+    EXPECT_TRUE(g_windowList->FindWindowById(kept)->ShowWindowToolbars()) << "kind 6 keeps its bars";
+    EXPECT_EQ(caption(kept), keptCaption);
+}
+
+// After the viewer table changed, an idle window that waits on a dialog
+// about its document has the dialog closed and the document decided again;
+// a window still loading keeps its dialog.
+TEST_F(DocumentWindows, ViewerWindowsRefreshCloseTheirDialogAndDecideAgain) {
+    struct Recorder : DocumentDispatch {
+        void DocumentStarting(HWND, const UrlHandle&) override {}
+        void DocumentLoaded(HWND view, const UrlHandle& url) override {
+            decided.emplace_back(view, url.GetName() ? url.GetName() : "");
+        }
+        std::vector<std::pair<HWND, std::string>> decided;
+    };
+    std::string page = Page("viewer.html", "Viewer page", "<p>text</p>");
+    HWND idle = NewWindow(), busy = NewWindow();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(busy, nullptr);
+    ASSERT_NE(OpenLocalFileAsUrl(idle, page.c_str()), nullptr);
+    ASSERT_TRUE(WaitShown(idle));
+    const std::string shown = Shown(idle);
+    HWND idleDialog = CreateTestWindow(), busyDialog = CreateTestWindow();
+    g_windowList->SetToolbarDialog(idle, idleDialog);
+    g_windowList->SetToolbarDialog(busy, busyDialog);
+    g_windowList->SetLoadState(busy, kWindowLoading);
+    Recorder recorder;
+    DocumentDispatch* before = GetDocumentDispatch();
+    SetDocumentDispatch(&recorder);
+    g_windowList->RefreshViewerWindows();
+    SetDocumentDispatch(before);
+    EXPECT_FALSE(IsWindow(idleDialog));
+    EXPECT_EQ(g_windowList->GetToolbarDialog(idle), nullptr);
+    ASSERT_EQ(recorder.decided.size(), 1u);
+    EXPECT_EQ(recorder.decided[0].first, idle);
+    EXPECT_EQ(recorder.decided[0].second, shown);
+    EXPECT_TRUE(IsWindow(busyDialog)) << "a loading window keeps its dialog";
+    EXPECT_EQ(g_windowList->GetToolbarDialog(busy), busyDialog);
+    g_windowList->SetToolbarDialog(busy, nullptr);
+    DestroyWindow(busyDialog);
 }
 
 TEST_F(DocumentWindows, ATallPageScrollsWithItsUnitAndThumbTrackingLandsOnTens) {

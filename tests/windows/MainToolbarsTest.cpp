@@ -398,6 +398,56 @@ TEST_F(SpecialButton, OpensTheSpecialPageInAFreeWindow) {
     EXPECT_EQ(g_windowList->Count(), 1);
 }
 
+// The home button goes back to a page of the home page's server that the
+// active window has in its history; without one it opens the home page in
+// a free window.
+class HomeButton : public FrameTest {
+protected:
+    std::string MoreIni() const override { return "HOME URL=" + Url("/home.html") + "\r\n"; }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
+        ServePage("home.html", "<html><body>Home</body></html>");
+        ServePage("first.html", "<html><body>First</body></html>");
+        local_ = dir_.File("local.html");
+        WriteWholeFile(local_, "<html><body>Local</body></html>");
+    }
+    // Shows the local file in the window (a page of no server).
+    bool ShowLocal(HWND view) {
+        if (!OpenTypedUrl(view, local_.c_str(), nullptr, true, 0)) return false;
+        return PumpUntil([&] { return Shown(view).rfind("file:", 0) == 0 && Idle(view); },
+                         std::chrono::seconds(15));
+    }
+    void Press() {
+        HWND top = MainTopToolbar();
+        ASSERT_NE(top, nullptr);
+        SendMessageA(top, WM_COMMAND, MAKEWPARAM(IDC_TOP_MIME, BN_CLICKED), 0);
+    }
+    std::string local_;
+};
+
+TEST_F(HomeButton, GoesBackToAPageOfTheHomeServerInTheHistory) {
+    HWND view = Showing("/first.html");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowLocal(view));
+    DocumentList* list = g_windowList->GetDocumentList(view);
+    ASSERT_NE(list, nullptr);
+    const int entries = list->GetCount();
+    ASSERT_NO_FATAL_FAILURE(Press());
+    EXPECT_TRUE(WaitFor(view, Url("/first.html"))) << Shown(view);
+    EXPECT_EQ(list->GetCount(), entries) << "no new entry: the history moved";
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    EXPECT_EQ(g_windowList->Count(), 1);
+}
+
+TEST_F(HomeButton, WithoutSuchAPageOpensTheHomePageInAFreeWindow) {
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowLocal(view));
+    ASSERT_NO_FATAL_FAILURE(Press());
+    EXPECT_TRUE(WaitFor(view, Url("/home.html"))) << Shown(view);
+    EXPECT_EQ(g_windowList->Count(), 1);
+}
+
 // --- the transfer window ------------------------------------------------------------
 
 // 30 MB that nginx sends at 4 MB a second.

@@ -284,6 +284,50 @@ TEST_F(SpecialPages, TheProgramsPagesOpenInWindowsOfTheirOwnWithoutABottomBar) {
     EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
+// The maker's pages each open in a new window named for the maker, even
+// with a free window at hand; the requests go out through the proxy, which
+// stands in for the maker's server.
+class MakerPages : public WindowCommands {
+protected:
+    std::string MoreIni() const override {
+        return "[PROXY]\r\nUSE HTTP=1\r\nHTTP SERVER=127.0.0.1:" + std::to_string(proxy_.Port()) + "\r\n";
+    }
+    ScriptedServer proxy_{{{ScriptStep::Expect, "\r\n\r\n"},
+                           {ScriptStep::Send, Reply("200 OK\r\n", "Maker")},
+                           {ScriptStep::Close, ""}}};
+};
+
+TEST_F(MakerPages, EachOpensItsPageInANewWindowNamedForTheMaker) {
+    HWND idle = NewWindow();
+    ASSERT_NE(idle, nullptr);
+    const struct {
+        int command;
+        const char* address;
+    } pages[] = {{CMD_MAKER_HOME_PAGE, "http://www.zintu.example/"},
+                 {CMD_MAKER_SUPPORT_PAGE, "http://www.zintu.example/support.html"},
+                 {CMD_MAKER_NEWS_PAGE, "http://www.zintu.example/news.html"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.address);
+        EXPECT_TRUE(IsDispatchedCommand(page.command));
+        const int before = g_windowList->Count();
+        SendMessageA(frame_, WM_COMMAND, page.command, 0);
+        ASSERT_EQ(g_windowList->Count(), before + 1);
+        HWND view = g_windowList->GetActiveWindow();
+        ASSERT_NE(view, idle);
+        char caption[100] = "";
+        GetWindowTextA(GetParent(view), caption, sizeof caption);
+        EXPECT_STREQ(caption, "Zintu");
+        const UrlHandle url = g_windowList->GetWindowUrl(view);
+        EXPECT_STREQ(url.GetName() ? url.GetName() : "", page.address);
+        const std::string line = std::string("GET ") + page.address + " HTTP/1.0";
+        EXPECT_TRUE(PumpUntil([&] { return proxy_.Received().find(line) != std::string::npos; },
+                              std::chrono::seconds(15)))
+            << proxy_.Received();
+        EXPECT_TRUE(WaitFor(view, page.address)) << Shown(view);
+    }
+    EXPECT_EQ(Shown(idle), "") << "the free window is left alone";
+}
+
 TEST_F(WindowCommands, AboutShowsTheProgramsAboutText) {
     Command(CMD_ABOUT);
     ASSERT_EQ(g_windowList->Count(), 1);
