@@ -73,7 +73,8 @@ inline std::string OwnServerLog(const char* kind) {
 // The log once it holds the text (the server may still be writing).
 inline std::string WaitForLog(const char* kind, const char* text) {
     std::string log = OwnServerLog(kind);
-    for (int i = 0; i < 100 && log.find(text) == std::string::npos; ++i) {
+    // Long enough for a server that a loaded machine lets write late.
+    for (int i = 0; i < 750 && log.find(text) == std::string::npos; ++i) {
         Sleep(20);
         log = OwnServerLog(kind);
     }

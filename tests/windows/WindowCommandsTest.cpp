@@ -145,6 +145,12 @@ TEST_F(HomeCommands, HomeOpensTheWindowsOwnOrTheProgramsHomePage) {
 // next return waits for the next time-out.
 class HomeTimeOut : public HomeCommands {
 protected:
+    // The test's ticks alone drive the time-out: the frame's own timer would
+    // set the clock back to the real time every ninth tick.
+    void SetUp() override {
+        HomeCommands::SetUp();
+        KillTimer(frame_, FrameTimerId);
+    }
     std::string MoreIni() const override {
         return HomeCommands::MoreIni() + "[SPECIAL]\r\nGO HOME TIME OUT=30\r\n";
     }
