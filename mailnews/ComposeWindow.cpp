@@ -279,6 +279,12 @@ private:
             Told(IDS_MAIL_POSTED);
             return 0;
         }
+        if (message == kMsgRecipientRefused && mail_ == Side::kPending && !entry->url.IsEmpty()) {
+            // The server refused this one; the others still get the mail.
+            const char* recipient = entry->url->GetRefusedRecipient(p1);
+            if (recipient && g_messageBoxes) g_messageBoxes->ShowError(Handle(), p2, nullptr, recipient);
+            return 0;
+        }
         if (message == kMsgLoadError && ours && mail_ == Side::kPending) {
             // The mail did not go: the window stays, with what the user wrote.
             SetSide(mail_, Side::kFailed);

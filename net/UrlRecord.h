@@ -183,6 +183,9 @@ public:
     void SetMailMessage(std::unique_ptr<UploadSource> message);
     // True for a mailto record that holds a mail to send.
     bool CarriesMail() const;
+    // The recipient refused n-th (from 1) while this mail was sent, as 0x8003
+    // numbered it; null when there is none.
+    const char* GetRefusedRecipient(size_t number);
     // Set by a form's submission, until the window that opens the answer
     // has let it go (it may ask the user first) or a request goes out.
     void SetFormPending(bool on) { formPending_ = on; }
@@ -527,6 +530,7 @@ private:
     void OnData(uint32_t producerId);
     void OnEnd(uint32_t producerId);
     void OnError(uint32_t producerId, int32_t code);
+    void OnRecipientRefused(uint32_t producerId, uint32_t report);
     // A multipart reply: the splitter's parts (see MultipartSplitter.h).
     void StartMultipart(const std::string& parameters);
     MultipartSplitter* ActiveSplitter() const;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/MultipartSplitter.h"
 #include "net/UploadSource.h"
@@ -93,6 +94,13 @@ struct MailPart : SchemePart {
     // A finished message with its own content headers, sent in place of
     // the body when set.
     std::unique_ptr<UploadSource> message;
+    // The recipients the server refused while sending, with the string id
+    // of each refusal, in the order they were refused.
+    struct RefusedRecipient {
+        uint32_t code;
+        std::string recipient;
+    };
+    std::vector<RefusedRecipient> refused;
 };
 
 struct FilePart : SchemePart {

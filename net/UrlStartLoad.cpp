@@ -245,7 +245,9 @@ int UrlRecord::StartMail(MessageHandler* target, bool quiet) {
                                           mail->contentType.c_str(), mail->body.c_str(), mail->message.get());
     mail->connection = connection;
     mail->sent = true;
+    mail->refused.clear();
     RegisterForConnection(target, connection->Serial());
+    RegisterFor(target, kMsgRecipientRefusedReport, connection->Serial());
     SetLoadStatus(kLoadLoading);
     const int result = connection->Connect();
     if (result == 0) return 0;

@@ -18,6 +18,7 @@
 #include "net/SniffContent.h"
 #include "net/UrlErrors.h"
 #include "net/UrlPageContent.h"
+#include "net/SmtpConnection.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "net/UrlSettings.h"
@@ -123,6 +124,9 @@ void UrlRecord::HandleMessage(uint32_t message, uint32_t p1, uint32_t p2) {
             break;
         case kMsgConnectionFailed:
             OnError(p1, static_cast<int32_t>(p2));
+            break;
+        case kMsgRecipientRefusedReport:
+            OnRecipientRefused(p1, p2);
             break;
         case kMsgLookingUp:
         case kMsgConnecting:
@@ -299,6 +303,25 @@ void UrlRecord::OnError(uint32_t producerId, int32_t code) {
     if (GetLoadStatusHere() != kLoadLoading) return;
     if (AskForFtpLogin(code)) return;
     FailLoad(code, kShownNotQuiet);
+}
+
+void UrlRecord::OnRecipientRefused(uint32_t producerId, uint32_t report) {
+    if (!ProducerMatches(producerId)) return;
+    MailPart* mail = GetMailPart(false);
+    auto* smtp = mail ? dynamic_cast<SmtpConnection*>(mail->connection) : nullptr;
+    if (!smtp) return;
+    char recipient[1024] = "";
+    if (!smtp->GetRecipient(static_cast<int>(report & 0xFFFF), recipient, sizeof recipient)) return;
+    const uint32_t code = report >> 16;
+    mail->refused.push_back({code, recipient});
+    // Each window hears which of the recipients it was.
+    targets_.Broadcast(kMsgRecipientRefused, static_cast<uint32_t>(mail->refused.size()), code, kAll, 0);
+}
+
+const char* UrlRecord::GetRefusedRecipient(size_t number) {
+    MailPart* mail = GetMailPart(false);
+    if (!mail || number == 0 || number > mail->refused.size()) return nullptr;
+    return mail->refused[number - 1].recipient.c_str();
 }
 
 bool UrlRecord::IsKindCachedHere() const {

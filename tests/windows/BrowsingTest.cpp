@@ -496,6 +496,30 @@ TEST_F(ComposeWindows, NewMailOpensAComposeWindowWhoseSendReachesTheMailServer) 
     }
 }
 
+TEST_F(ComposeWindows, EachRefusedRecipientIsToldAndTheOthersGetTheMail) {
+    g_boxTexts.clear();
+    HWND compose = OpenedBy(CMD_NEW_MAIL_WINDOW);
+    ASSERT_NE(compose, nullptr);
+    HWND panel = Fields(compose);
+    TypeInto(panel, IDC_MAIL_TO, "friend@zintu.test, refused.one@zintu.test");
+    TypeInto(panel, IDC_MAIL_CC, "copy@zintu.test");
+    TypeInto(panel, IDC_MAIL_BCC, "refused.two@zintu.test");
+    TypeInto(panel, IDC_MAIL_SUBJECT, "Partly");
+    TypeInto(panel, IDC_MAIL_BODY, "Not for everyone.");
+    const int before = SunkMailCount();
+    ClickMiddle(GetDlgItem(panel, IDC_MAIL_SEND));
+    ASSERT_TRUE(PumpUntil([&] { return SunkMailCount() == before + 1 && g_boxTexts.size() >= 3; },
+                          std::chrono::seconds(15)));
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(g_boxTexts, (std::vector<std::string>{
+                              "refused.one@zintu.test\r\n\r\nMailbox unavailable (e.g. not found or no access)",
+                              "refused.two@zintu.test\r\n\r\nMailbox unavailable (e.g. not found or no access)",
+                              "The mail server refused some of the recipients; the others got the message"}));
+    EXPECT_EQ(SunkFile(before + 1, ".env"), "from me@zintu.test\nto friend@zintu.test\nto copy@zintu.test\n");
+    // What the user wrote stays for another try.
+    EXPECT_TRUE(IsWindow(compose));
+}
+
 TEST_F(ComposeWindows, WithoutAMailServerOrARecipientNothingIsSentAndTheUserIsTold) {
     // No recipient: the window stays, with what was written.
     HWND compose = OpenedBy(CMD_NEW_MAIL);
