@@ -2,6 +2,7 @@
 // for its place), and the retries after a challenge: with credentials the
 // cache already holds, or with those the user typed.
 #include "core/MessageHandler.h"
+#include "core/StringHelpers.h"
 #include "net/Authorization.h"
 #include "net/Base64.h"
 #include "net/FtpConnection.h"
@@ -153,6 +154,22 @@ bool UrlRecord::RetryFtpLogin(const char* user, const char* password, uint8_t lo
         return false;
     }
     return true;
+}
+
+std::string UrlRecord::GetFtpUser() const {
+    if (GetScheme() != kSchemeFtp) return std::string();
+    FtpPart* ftp = GetFtpPart();
+    auto* connection = ftp ? dynamic_cast<FtpConnection*>(ftp->connection) : nullptr;
+    std::string user;
+    if (connection) {
+        if (connection->GetUser()) user = connection->GetUser();
+    } else {
+        // Longer names never reached a connection: no user of theirs logs in.
+        FtpUrlParts parts;
+        if (name_.size() < kUrlScratchSize && ParseFtpUrl(name_, parts) && parts.login.hasUser)
+            user = parts.login.user;
+    }
+    return EqualsNoCase(user, "anonymous") ? std::string() : user;
 }
 
 bool UrlRecord::RetryWithCredentials(const char* user, const char* password) {

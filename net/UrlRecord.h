@@ -393,6 +393,9 @@ public:
     void RemoveTargetKeepLoad(MessageHandler* handler) { ReplaceTarget(handler, nullptr); }
     // Retries a load that the server refused for want of credentials.
     [[nodiscard]] bool RetryWithCredentials(const char* user, const char* password);
+    // For an ftp record: the user its connection logs in as, else the one
+    // its name gives; empty for anonymous logins and other schemes.
+    std::string GetFtpUser() const;
     // The producer's reports, handed to the loading state machine.
     void OnMessage(uint32_t message, uint32_t p1, uint32_t p2) override;
     MessageSource* GetConnection() const;

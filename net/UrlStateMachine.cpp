@@ -475,9 +475,12 @@ void UrlRecord::OnFtpDataStarted(uint32_t connectionId, uint32_t listing) {
     if (!ftp || !ProducerMatches(connectionId) || GetLoadStatusHere() != kLoadLoading) return;
     loadTime_ = lastUse_ = UrlClockNow();
     ftp->listing = listing != 0;
-    if (ftp->listing)
+    if (ftp->listing) {
+        // The page made of the listing is HTML whatever the folder's name:
+        // a window's viewer choice goes by this type.
+        SetContentType("text/html");
         SetContentKindHere(kKindHtml);
-    else
+    } else
         GuessKindFromExtension();
     if (!IsInlineLoad() && GetContentKind() != kKindNotYetKnown && !IsKindAnnounced())
         AnnounceContent(kShownNotQuiet);

@@ -2,7 +2,8 @@
 # with-server.sh KIND TEMPLATE -- command [args]
 #
 # Starts a Unix server (KIND nginx, or nginxother for a second one beside
-# it, tinyproxy, ftp, smtp, nntp, or tls, tlsother, tlsstatus and
+# it, tinyproxy, ftp, ftplogin (ftp refusing anonymous logins), smtp, nntp,
+# or tls, tlsother, tlsstatus and
 # tlsrequest: "openssl s_server" with the arguments of the template, serving
 # tests/security/data/https, or ssl3, ssl3key768, ssl3key512 and
 # ssl3request: the same with the openssl command that tools/setup.sh builds
@@ -47,6 +48,7 @@ start_server() {
       server=(bash -c "cd '$src/tests/security/data/https' && exec /usr/bin/python3 \
         '$src/tests/support/servers/isolated_server.py' $port '$dir' gnutls-serv $(cat "$conf")") ;;
     ftp | smtp | nntp | ssl2 | tls10) server=(/usr/bin/python3 "$src/tests/support/servers/${kind}_server.py" "$port" "$dir") ;;
+    ftplogin) server=(/usr/bin/python3 "$src/tests/support/servers/ftp_server.py" "$port" "$dir" --no-anonymous) ;;
     tlsfront) server=(/usr/bin/python3 "$src/tests/support/servers/tls_front.py" "$port" "$dir") ;;
     *) echo "with-server.sh: unknown server kind $kind" >&2; exit 2 ;;
   esac

@@ -54,6 +54,9 @@ protected:
         SendDlgItemMessageA(dialog, IDC_AUTH_PASSWORD, EM_LIMITTEXT, kLongestPassword, 0);
         const char* user = IsProxyMode(mode_) ? g_windowList->GetProxyUserName(view_)
                                               : g_windowList->GetLoginUserName(view_);
+        // Nothing typed yet for an FTP server: the user its address names.
+        const std::string ftpUser = IsProxyMode(mode_) ? std::string() : url_->GetFtpUser();
+        if ((!user || !*user) && !ftpUser.empty()) user = ftpUser.c_str();
         SetDlgItemTextA(dialog, IDC_AUTH_USER, user ? user : "");
         return TRUE;
     }

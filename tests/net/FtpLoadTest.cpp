@@ -51,6 +51,8 @@ TEST_F(FtpLoadTest, AFolderIsAListingPage) {
     ASSERT_EQ(ErrorOf(h), 0u);
     EXPECT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
     EXPECT_EQ(h->GetContentKind(), kKindHtml);
+    // A window chooses its viewer by the type.
+    EXPECT_STREQ(h->GetContentType(), "text/html");
     ASSERT_NE(Content(h), nullptr);
     const std::string& page = Content(h)->fed;
     EXPECT_EQ(page.find("<HEAD><BASE href=\"" + Ftp("/pub/") + "\"></HEAD>\n<TITLE>Directory listing of "), 0u)
@@ -130,6 +132,7 @@ TEST_F(FtpLoadTest, ARefusedLoginAsksUntilTheServerTakesIt) {
     ASSERT_EQ(h->GetLoadStatusHere(), kLoadLoaded);
     ASSERT_NE(Content(h), nullptr);
     EXPECT_NE(Content(h)->fed.find("<A HREF=\"file.txt\">file.txt</A>"), std::string::npos) << Content(h)->fed;
+    EXPECT_EQ(h->GetFtpUser(), "zintu");
 
     // The server's next refusal is answered from what was typed, without
     // asking.
@@ -138,6 +141,22 @@ TEST_F(FtpLoadTest, ARefusedLoginAsksUntilTheServerTakesIt) {
     EXPECT_EQ(recorder_->Find(kMsgAuthNeeded, again->GetId()), nullptr);
     EXPECT_EQ(ErrorOf(again), 0u);
     EXPECT_EQ(again->GetLoadStatusHere(), kLoadLoaded);
+}
+
+TEST_F(FtpLoadTest, TheFtpUserIsTheOneThatLogsInAndNeverAnonymous) {
+    const struct {
+        const char* name;
+        const char* user;
+    } cases[] = {
+        {"ftp://joe@ftp.zintu.test/pub/", "joe"},
+        {"ftp://joe:pw@ftp.zintu.test:2121/", "joe"},
+        {"ftp://Anonymous@ftp.zintu.test/", ""},
+        {"ftp://ftp.zintu.test/", ""},
+        {"http://joe@www.zintu.test/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlHandle(c.name, true)->GetFtpUser(), c.user) << c.name;
+    // Too long a name never logs in.
+    EXPECT_EQ(UrlHandle(("ftp://joe@ftp.zintu.test/" + std::string(4100, 'a')).c_str(), true)->GetFtpUser(), "");
 }
 
 TEST_F(FtpLoadTest, AnUploadArrivesIntact) {

@@ -5,6 +5,8 @@
 // the menu bar and the program's shortcut keys.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "net/Base64.h"
+#include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
@@ -613,6 +616,77 @@ TEST_F(WindowCommands, ALockedDocumentAsksAndSendsWhatIsTypedUpToTheFieldLimits)
     EXPECT_EQ(g_windowList->GetLoadState(view), kWindowIdle);
     EXPECT_EQ(g_windowList->GetLoginUserName(view) ? std::string(g_windowList->GetLoginUserName(view)) : "", "");
     EXPECT_TRUE(PumpUntil([&] { return Shown(view) == url; }));
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+}
+
+TEST_F(WindowCommands, AnFtpServerThatRefusesAnonymousLoginsAsksForTheUserUntilItTakesHim) {
+    // The server takes only "zintu" with "secret".
+    const std::string url = "ftp://127.0.0.1:" + std::to_string(ServerPortFromEnv("FTPLOGIN")) + "/pub/";
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    struct Seen {
+        std::string prompt, user;
+    };
+    // Filled by the driver's thread, read here once the count says so.
+    Seen asked[2];
+    std::atomic<int> askedCount{0};
+    auto type = [](HWND edit, const std::string& text) {
+        for (char c : text) SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    };
+    auto answer = [&](HWND dialog, const std::string& user, const std::string& password) {
+        char field[128] = "";
+        GetDlgItemTextA(dialog, IDC_AUTH_USER, field, sizeof field);
+        const int n = askedCount.load();
+        if (n < 2) asked[n] = {StaticTexts(dialog), field};
+        askedCount.store(n + 1);
+        SetDlgItemTextA(dialog, IDC_AUTH_USER, "");
+        type(GetDlgItem(dialog, IDC_AUTH_USER), user);
+        type(GetDlgItem(dialog, IDC_AUTH_PASSWORD), password);
+        PressDialogButton(dialog, IDOK);
+    };
+    // One driver for both dialogs: the second opens once the server has
+    // refused the wrong password.
+    DialogDriver driver(url.c_str(), [&](HWND dialog) {
+        answer(dialog, "zintu", "wrong");
+        // The second may reuse the first one's handle once that is gone.
+        bool gone = false;
+        for (int i = 0; i < 1800; ++i) {
+            HWND again = FindWindowA(nullptr, url.c_str());
+            if (!again || !IsWindowVisible(again)) {
+                gone = true;
+            } else if ((again != dialog || gone) && GetDlgItem(again, IDC_AUTH_PASSWORD)) {
+                Sleep(200);
+                answer(again, "zintu", "secret");
+                return;
+            }
+            Sleep(50);
+        }
+    });
+    ASSERT_TRUE(OpenTypedUrl(view, url.c_str(), nullptr, true, 0));
+    ASSERT_TRUE(PumpUntil([&] { return askedCount.load() == 2 && Shown(view) == url && Idle(view); },
+                          std::chrono::seconds(90)))
+        << askedCount.load() << " asked; shown " << Shown(view) << (Idle(view) ? ", idle" : ", busy")
+        << (g_boxTexts.empty() ? "" : "; told " + g_boxTexts.front());
+    EXPECT_TRUE(driver.Found());
+    // First the plain question, then the refusal told, with the user kept.
+    EXPECT_NE(asked[0].prompt.find("The document is locked. Please enter user name and password to unlock"),
+              std::string::npos)
+        << asked[0].prompt;
+    EXPECT_EQ(asked[0].user, "");
+    EXPECT_NE(asked[1].prompt.find("Incorrect authentification. Please re-enter user name and password"),
+              std::string::npos)
+        << asked[1].prompt;
+    EXPECT_EQ(asked[1].user, "zintu");
+    // Logged in, the window lists the folder; its links log in as the
+    // same user.
+    UrlHandle shown = CurrentDocument(view)->GetUrl();
+    std::string page(static_cast<size_t>(shown->GetLoadedBytes()), '\0');
+    page.resize(static_cast<size_t>(std::max(0, shown->ReadLocalData(0, shown->GetLoadedBytes(), page.data()))));
+    EXPECT_NE(page.find("<A HREF=\"file.txt\">file.txt</A>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<HEAD><BASE href=\"ftp://zintu@127.0.0.1:" +
+                        std::to_string(ServerPortFromEnv("FTPLOGIN")) + "/pub/\">"),
+              0u)
+        << page;
     EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """An FTP server on 127.0.0.1 for the tests (pyftpdlib), passive mode only.
 
-Usage: ftp_server.py PORT DIR. Serves DIR/root, which it fills with the
-tests' files: anonymous users read it, the user "zintu" (password
-"secret") may also write to DIR/root/incoming.
+Usage: ftp_server.py PORT DIR [--no-anonymous]. Serves DIR/root, which it
+fills with the tests' files: anonymous users read it, the user "zintu"
+(password "secret") may also write to DIR/root/incoming. With
+--no-anonymous only that user logs in; anonymous logins are refused with 530.
 """
 import os
 import sys
@@ -32,14 +33,18 @@ def fill(root):
 
 def main():
     port, scratch = int(sys.argv[1]), sys.argv[2]
+    anonymous = "--no-anonymous" not in sys.argv[3:]
     root = os.path.join(scratch, "root")
     fill(root)
     authorizer = DummyAuthorizer()
     authorizer.add_user("zintu", "secret", root, perm="elradfmw")
-    authorizer.add_anonymous(root)
+    if anonymous:
+        authorizer.add_anonymous(root)
 
     class Handler(FTPHandler):
         banner = "Zintu test archive ready"
+        # A refused login is answered at once: the tests refuse many.
+        auth_failed_timeout = 0
 
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = False
