@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -156,6 +157,13 @@ protected:
     }
     std::string MoreIni() const override {
         return HomeCommands::MoreIni() + "[SPECIAL]\r\nGO HOME TIME OUT=30\r\n";
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(HomeCommands::SetUp());
+        // Only the test's own ticks: the frame's timer would set the clock
+        // back to the real time between them (every ninth tick), and a slow
+        // load would then count as a long absence.
+        KillTimer(frame_, FrameTimerId);
     }
     // One tick of the frame's timer with the preferences clock at the time.
     void TickAt(uint32_t now) {
@@ -717,19 +725,25 @@ TEST_F(WindowCommands, FullScreenCoversTheScreenWithTheClientAreaAndComesBack) {
 
 // Real keys through the system's queue and the program's own message loop,
 // which offers them to the keyboard hook before anything else sees them.
-void CALLBACK EndLoop(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    PostQuitMessage(0);
+// The loop runs until the key has done what the test waits for, or, for a
+// key that must do nothing, a short while.
+std::function<bool()> g_keyDone;
+DWORD g_keyDeadline = 0;
+void CALLBACK CheckLoop(HWND, UINT, UINT_PTR, DWORD) {
+    if ((g_keyDone && g_keyDone()) || static_cast<int32_t>(GetTickCount() - g_keyDeadline) >= 0) PostQuitMessage(0);
 }
 
 class ShortcutKeys : public WindowCommands {
 protected:
-    static void Keys(const std::vector<WORD>& held, WORD key) {
+    static void Keys(const std::vector<WORD>& held, WORD key, std::function<bool()> done = nullptr) {
         SendKeyPress(key, held);
-        UINT_PTR timer = SetTimer(nullptr, 0, 400, EndLoop);
+        g_keyDeadline = GetTickCount() + (done ? 20000 : 400);
+        g_keyDone = std::move(done);
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckLoop);
         (void)RunMessageLoop();
         // The loop may have ended before its time (the frame closed).
         KillTimer(nullptr, timer);
+        g_keyDone = nullptr;
     }
 };
 
@@ -742,24 +756,24 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
     HMENU menu = GetMenu(frame_);
     ASSERT_NE(menu, nullptr);
     // Ctrl+F11 hides and shows the menu bar.
-    Keys({VK_CONTROL}, VK_F11);
+    Keys({VK_CONTROL}, VK_F11, [&] { return GetMenu(frame_) == nullptr; });
     EXPECT_EQ(GetMenu(frame_), nullptr);
     CheckWindowScreenshot(frame_, "frame-without-menu");
-    Keys({VK_CONTROL}, VK_F11);
+    Keys({VK_CONTROL}, VK_F11, [&] { return GetMenu(frame_) == menu; });
     EXPECT_EQ(GetMenu(frame_), menu);
     // F8 puts the focus into the address field, F9 back on the window.
-    Keys({}, VK_F8);
     HWND field = GetDlgItem(g_windowList->GetBottomToolbar(view), IDC_BAR_HISTORY);
+    Keys({}, VK_F8, [&] { return GetFocus() == field || IsChild(field, GetFocus()); });
     EXPECT_TRUE(GetFocus() == field || IsChild(field, GetFocus()));
-    Keys({}, VK_F9);
+    Keys({}, VK_F9, [&] { return GetFocus() == g_windowList->FindWindowById(view)->Frame(); });
     EXPECT_EQ(GetFocus(), g_windowList->FindWindowById(view)->Frame());
     // Ctrl+F8 and Ctrl+F7: the bottom bar and the scroll bars.
-    Keys({VK_CONTROL}, VK_F8);
+    Keys({VK_CONTROL}, VK_F8, [&] { return g_windowList->GetBottomToolbar(view) == nullptr; });
     EXPECT_EQ(g_windowList->GetBottomToolbar(view), nullptr);
-    Keys({VK_CONTROL}, VK_F8);
+    Keys({VK_CONTROL}, VK_F8, [&] { return g_windowList->GetBottomToolbar(view) != nullptr; });
     EXPECT_NE(g_windowList->GetBottomToolbar(view), nullptr);
     const bool scrollBars = g_windowList->GetShowScrollBars(view);
-    Keys({VK_CONTROL}, VK_F7);
+    Keys({VK_CONTROL}, VK_F7, [&] { return g_windowList->GetShowScrollBars(view) != scrollBars; });
     EXPECT_NE(g_windowList->GetShowScrollBars(view), scrollBars);
     // F7 gives the keyboard to the hotlist window and Shift+F7 shows or hides
     // it as the menu's command does.
@@ -777,8 +791,8 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
                                                  return 0;
                                              }}};
     RegisterCommands(toggle);
-    Keys({}, VK_F7);
-    Keys({VK_SHIFT}, VK_F7);
+    Keys({}, VK_F7, [&] { return hotlist.focused >= 1; });
+    Keys({VK_SHIFT}, VK_F7, [&] { return toggled >= 1; });
     SetHotlistHook(before);
     RegisterCommand(CMD_HOTLIST, nullptr);
     EXPECT_EQ(hotlist.focused, 1);
@@ -791,11 +805,11 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
     {
         DialogDriver driver("AskNickname", [&](HWND) { asked = true; }, IDCANCEL);
         Keys({VK_SHIFT}, VK_F2);
-        PumpUntil([&] { return asked; }, std::chrono::seconds(5));
+        PumpUntil([&] { return asked; }, std::chrono::seconds(20));
     }
     EXPECT_TRUE(asked);
     // Ctrl+Shift+F9 closes the program.
-    Keys({VK_CONTROL, VK_SHIFT}, VK_F9);
+    Keys({VK_CONTROL, VK_SHIFT}, VK_F9, [&] { return !IsWindow(frame_); });
     EXPECT_FALSE(IsWindow(frame_));
 }
 
