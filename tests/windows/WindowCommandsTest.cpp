@@ -158,13 +158,6 @@ protected:
     std::string MoreIni() const override {
         return HomeCommands::MoreIni() + "[SPECIAL]\r\nGO HOME TIME OUT=30\r\n";
     }
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(HomeCommands::SetUp());
-        // Only the test's own ticks: the frame's timer would set the clock
-        // back to the real time between them (every ninth tick), and a slow
-        // load would then count as a long absence.
-        KillTimer(frame_, FrameTimerId);
-    }
     // One tick of the frame's timer with the preferences clock at the time.
     void TickAt(uint32_t now) {
         SetCoarseClock(now);
