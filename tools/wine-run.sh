@@ -69,12 +69,18 @@ fi
 # Under heavy load Wine itself now and then crashes a process as it exits,
 # after every test in it has passed, or as it starts, before the program's
 # first line (its output empty, no test begun). Only those cases get a second
-# run: the summary says all passed and none failed, or no test ever started.
-# A failed assertion, or a crash inside a test, fails at once.
+# run: the summary says all passed and none failed, or the program printed
+# nothing of its own (at most the test framework's banner and Wine's own
+# messages). A failed assertion, a crash inside a test, or a program that
+# printed its own lines and then ended non-zero (as the script programs do
+# on purpose) fails at once.
 again=
+own_lines() {
+  grep -Ev '^$|^\[(==========|----------)\]|^Note: |^wine: |^[0-9a-f]+:(fixme|err|warn|trace):' "$out"
+}
 if [ $rc -ne 0 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
   again="every test passed but the program ended with code $rc"
-elif [ $rc -ne 0 ] && ! grep -q '^\[ RUN      \]' "$out"; then
+elif [ $rc -ne 0 ] && ! own_lines >/dev/null; then
   again="the program ended with code $rc before its first test began"
 fi
 if [ -n "$again" ]; then
