@@ -40,6 +40,7 @@
 #include "security/SecureConnections.h"
 #include "security/SecurityDialogs.h"
 #include "security/SecurityPrompts.h"
+#include "settings/DefaultBrowser.h"
 #include "settings/PreferenceDialogs.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/ButtonClassHook.h"
@@ -90,9 +91,6 @@ void EndSocketLayer() {
     (void)UnloadWinsock();
 }
 
-// The exit code of an uninstall run that restored nothing.
-constexpr int kExitNothingUndone = 1;
-
 // Ends a start that got as far as the preferences: they are torn down (which
 // marks the run as ended) before the program returns.
 int EndEarly() {
@@ -131,6 +129,7 @@ void InstallLayerInterfaces() {
     RegisterComposeCommands();
     InstallNewsReader();
     RegisterPreferenceCommands();
+    RegisterDefaultBrowserCommand();
     InstallWindowSetKeeper();
     // Context help and the help commands show their pages in the viewer.
     SetHelpPageOpener(ShowHelpPage);
@@ -151,9 +150,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
             (void)HandAddressesToRunningProgram(ParseCommandLine(words).urls);
         return 0;
     }
-    // Nothing can undo the default-browser registration yet: the uninstaller
-    // that runs this must not take the associations as restored.
-    if (IsUninstallRequest(words)) return kExitNothingUndone;
+    // The uninstaller's run: the associations go back to what they were
+    // before this program took them; 1 tells it that one could not.
+    if (IsUninstallRequest(words)) return UndoDefaultBrowser();
 
     EnlargeMessageQueue();
     RegisterPanelMessages();

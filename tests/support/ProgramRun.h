@@ -11,8 +11,10 @@
 
 namespace testing_support {
 
-// A Unix path as a Windows program names it (the Unix tree is drive Z:).
+// A Unix path as a Windows program names it (the Unix tree is drive Z:);
+// a path that names its drive already stays as it is.
 inline std::string WindowsPath(std::string unixPath) {
+    if (unixPath.size() > 2 && unixPath[1] == ':') return unixPath;
     for (char& c : unixPath)
         if (c == '/') c = '\\';
     return "Z:" + unixPath;
