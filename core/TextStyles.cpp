@@ -5,6 +5,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/Preferences.h"
+#include "core/ShellUtilities.h"
 
 namespace {
 
@@ -64,7 +65,13 @@ const DisplayMeasure& MeasureDisplay() {
 // Default height and weight of a style's font.
 void FontDefaults(int id, LOGFONTA* font) {
     const DisplayMeasure& m = MeasureDisplay();
-    *font = LOGFONTA{};
+    // Every style starts from the system font's description, made once.
+    static const LOGFONTA base = [] {
+        LOGFONTA f;
+        InitSystemLogFont(&f);
+        return f;
+    }();
+    *font = base;
     font->lfWeight = 400;
     switch (id) {
         case 268:

@@ -23,6 +23,7 @@
 #include "core/MruList.h"
 #include "core/Preferences.h"
 #include "core/Session.h"
+#include "core/ShellUtilities.h"
 #include "core/WindowBase.h"
 #include "core/Win32Utilities.h"
 #include "layout/DisplayPalette.h"
@@ -179,7 +180,8 @@ bool ChooseColour(HWND owner, COLORREF* colour) {
         for (COLORREF& c : custom) c = RGB(255, 255, 255);
         initialised = true;
     }
-    CHOOSECOLORA choice{};
+    CHOOSECOLORA choice;
+    ZeroBytes(&choice, sizeof choice);
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = owner;
     choice.rgbResult = *colour;
@@ -191,7 +193,8 @@ bool ChooseColour(HWND owner, COLORREF* colour) {
 }
 
 bool ChooseFontFor(HWND owner, LOGFONTA* font, COLORREF* colour) {
-    CHOOSEFONTA choice{};
+    CHOOSEFONTA choice;
+    ZeroBytes(&choice, sizeof choice);
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = owner;
     choice.lpLogFont = font;
