@@ -13,6 +13,7 @@
 #include "core/Win32Utilities.h"
 #include "documents/Document.h"
 #include "resources/CoreIds.h"
+#include "windows/HelpWindow.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 
@@ -95,7 +96,7 @@ LRESULT CmdCopyLinkAddress(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CmdFind(HWND, UINT, WPARAM, LPARAM) {
+LRESULT CmdFind(HWND, UINT, WPARAM, LPARAM lParam) {
     FrameWindow* frame = FrameWindow::Current();
     if (!frame) return 0;
     if (HWND open = frame->FindDialog(); open && IsWindow(open)) {
@@ -104,7 +105,9 @@ LRESULT CmdFind(HWND, UINT, WPARAM, LPARAM) {
     }
     g_find = FINDREPLACEA{};
     g_find.lStructSize = sizeof g_find;
-    g_find.hwndOwner = frame->Handle();
+    // The help window's Search asks with 1: the dialog stays above it.
+    HWND help = lParam == 1 && g_helpViewer ? g_helpViewer->Window() : nullptr;
+    g_find.hwndOwner = help ? help : frame->Handle();
     g_find.Flags = g_findFlags;
     g_find.lpstrFindWhat = g_findText;
     g_find.wFindWhatLen = kFindTextLength;

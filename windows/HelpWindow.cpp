@@ -1,5 +1,7 @@
 #include "windows/HelpWindow.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -248,6 +250,13 @@ LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     LRESULT result = 0;
     if (WindowProcFront(window, message, wParam, lParam, kHelpWindowContext, &result)) return result;
     HWND view = HelpView();
+    static const UINT findMessage = RegisterWindowMessageA(FINDMSGSTRINGA);
+    if (message == findMessage) {
+        // The frame keeps the find dialog and its flags; the search runs in
+        // the help view.
+        if (view && g_windowList) g_windowList->SetActiveWindow(view);
+        return g_frameWindow ? SendMessageA(g_frameWindow, message, wParam, lParam) : 0;
+    }
     switch (message) {
         case WM_CREATE:
             (void)CreateHelpToolbar(window);
@@ -282,11 +291,11 @@ LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 // The help window's commands act on the help view: it becomes the active
 // document window first.
-LRESULT ActOnHelpView(HWND window, int command) {
+LRESULT ActOnHelpView(HWND window, int command, LPARAM lParam = 0) {
     HWND view = HelpView();
     if (!view || !g_windowList) return 0;
     g_windowList->SetActiveWindow(view);
-    return CommandDispatcher(window, WM_COMMAND, command, 0);
+    return CommandDispatcher(window, WM_COMMAND, command, lParam);
 }
 
 LRESULT CmdHelpContents(HWND window, UINT, WPARAM, LPARAM) {
@@ -322,7 +331,8 @@ LRESULT CmdHelpCopy(HWND window, UINT, WPARAM, LPARAM) {
     return ActOnHelpView(window, CMD_COPY);
 }
 LRESULT CmdHelpSearch(HWND window, UINT, WPARAM, LPARAM) {
-    return ActOnHelpView(window, CMD_FIND);
+    // The find dialog then belongs to the help window.
+    return ActOnHelpView(window, CMD_FIND, 1);
 }
 LRESULT CmdHelpExit(HWND, UINT, WPARAM, LPARAM) {
     if (g_helpViewer && g_helpViewer->Window()) PostMessageA(g_helpViewer->Window(), WM_CLOSE, 0, 0);

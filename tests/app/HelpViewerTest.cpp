@@ -4,6 +4,7 @@
 // a dialog opens that dialog's page.
 #include <gtest/gtest.h>
 
+#include "app/FrameCommands.h"
 #include "core/CommandDispatcher.h"
 #include "core/DialogRuntime.h"
 #include "core/HelpContexts.h"
@@ -146,6 +147,30 @@ TEST_F(HelpViewerTest, F1InADialogOpensThatDialogsPage) {
     EXPECT_TRUE(driver.Found());
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(ShowsPage("dialogs.htm")) << Shown(HelpView());
+}
+
+// Search in the help window opens the find dialog above that window; what
+// it finds is selected in the help page, and Copy takes it.
+TEST_F(HelpViewerTest, SearchFindsTextOfTheHelpPageFromADialogAboveTheHelpWindow) {
+    RegisterFrameCommands();
+    ShowHelpPage(frame_, "keys.htm");
+    ASSERT_TRUE(ShowsPage("keys.htm")) << Shown(HelpView());
+    HWND window = HelpWindow();
+    SendMessageA(window, WM_COMMAND, CMD_HELP_SEARCH, 0);
+    HWND find = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (find = FindWindowA(nullptr, "Find")) != nullptr; }));
+    EXPECT_EQ(GetWindow(find, GW_OWNER), window);
+    ClearClipboard();
+    SetDlgItemTextA(find, 0x480, "hotlist entry");
+    SendMessageA(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(find, IDOK)));
+    PumpFor(std::chrono::milliseconds(200));
+    // Back in the page, as a click there would do.
+    SetFocus(window);
+    SendMessageA(window, WM_COMMAND, CMD_HELP_COPY, 0);
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText() == "hotlist entry"; })) << ClipboardText();
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
+    SendMessageA(find, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(find); }));
 }
 
 // A window of ours embeds a view through the exported functions, found by
