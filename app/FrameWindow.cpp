@@ -23,6 +23,7 @@
 #include "layout/DisplayPaletteWin32.h"
 #include "net/Winsock.h"
 #include "resources/CoreIds.h"
+#include "settings/HotlistMenu.h"
 #include "settings/PreferenceDialogs.h"
 #include "windows/DdeServer.h"
 #include "windows/DocumentFrame.h"
@@ -95,6 +96,12 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCommand(message, wParam, lParam);
         case WM_INITMENUPOPUP:
             OnInitMenuPopup(wParam, lParam);
+            break;
+        case WM_MEASUREITEM:
+            if (!wParam && MeasureHotlistMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (!wParam && DrawHotlistMenuItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
         case WM_TIMER:
             OnTimer(static_cast<UINT>(wParam));
@@ -250,6 +257,8 @@ LRESULT FrameWindow::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FrameWindow::OnCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The hotlist's items have ids of their own, taken only from its menu.
+    if (!lParam && HIWORD(wParam) == 0 && HotlistMenuCommand(LOWORD(wParam))) return 0;
     if (CommandDispatcher(Handle(), message, wParam, lParam)) {
         UpdateWindow(Handle());
         return 0;
@@ -258,8 +267,9 @@ LRESULT FrameWindow::OnCommand(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FrameWindow::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
-    // Not the system menu: its items are the system's.
-    if (!HIWORD(lParam)) GreyCommandsWithoutHandler(reinterpret_cast<HMENU>(wParam));
+    // The hotlist's items are its own; the system menu's the system's.
+    const bool hotlist = HotlistMenuOpening(reinterpret_cast<HMENU>(wParam));
+    if (!HIWORD(lParam) && !hotlist) GreyCommandsWithoutHandler(reinterpret_cast<HMENU>(wParam));
 }
 
 // [SPECIAL] GO HOME TIME OUT: each time-out after the last return, the

@@ -46,3 +46,21 @@
 #define CMD_HL_SET_ACTIVE 10935
 #define CMD_HL_SAVE_NOW 11071
 #define CMD_HL_SELECT_ALL 23001
+
+// The window's own menu (the HL_POPUP part of the hotlist window's menu).
+#define CMD_HL_DOCKING 10844
+#define CMD_HL_STAY_ON_TOP 10845
+#define CMD_HL_CLOSE 10846
+#define CMD_HL_PREFERENCES 10948
+
+// "HotList Properties" (HL_FILEPROPERTIES): the hotlist's file.
+#define IDC_HL_FILE_NAME 10932
+
+// "HotList Preferences" (HL_PREFS).
+#define IDC_HL_FONT_DEFAULT 10952
+#define IDC_HL_FONT_CUSTOM 10953
+#define IDC_HL_MENU_CHARS 10954
+#define IDC_HL_PLAIN_MENUS 10955
+#define IDC_HL_SHOW_COMMANDS 11036
+#define IDC_HL_MENU_WIDTH 11037
+#define HELP_HOTLIST_PREFS 20127

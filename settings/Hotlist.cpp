@@ -14,6 +14,8 @@
 #include "settings/HotlistFile.h"
 #include "settings/HotlistFiles.h"
 #include "settings/HotlistItemDialog.h"
+#include "settings/HotlistMenu.h"
+#include "settings/PreferenceDialogs.h"
 #include "settings/HotlistWindow.h"
 #include "resources/HotlistIds.h"
 #include "windows/HotlistHook.h"
@@ -63,7 +65,8 @@ public:
         if (!window || !IsWindow(window)) ToggleHotlistWindow();
         window = HotlistWindowHandle();
         if (!window || !IsWindow(window)) return;
-        if (g_mdiClient) SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+        if (g_mdiClient && (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD))
+            SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
         // The folder tree takes the keys, as after a click in it.
         if (HWND tree = HotlistFolderTree(); tree && IsWindow(tree)) SetFocus(tree);
         else SetFocus(window);
@@ -257,6 +260,10 @@ bool Hotlist::Save() {
     return WriteHotlistFile(*root_, active_, path_);
 }
 
+void Hotlist::SaveTold(HWND owner) {
+    if (!Save() && !saveDisabled_ && !path_.empty()) TellWriteFailed(owner, path_);
+}
+
 HotlistItem* Hotlist::FindUrl(const std::string& text) {
     return FindByShortName(*root_, text);
 }
@@ -273,15 +280,12 @@ int Hotlist::EditNewItem(HotlistFolder* folder, std::unique_ptr<HotlistItem> ite
     if (!EditHotlistItem(owner, *item, into, saveDisabled_)) return 0;
     into.AppendItem(*item.release());
     into.Sort(false);
-    if (!Save() && !saveDisabled_ && !path_.empty()) {
-        // Kept for this run; the user learns that the file did not take it.
-        const std::string text = "The hotlist could not be written to\n\n\"" + path_ + "\"";
-        (void)ShowTextBox(owner, text.c_str(), "Hotlist Write Error", MB_OK | MB_ICONSTOP);
-    }
+    // Kept for this run whatever the file took.
+    SaveTold(owner);
     return 1;
 }
 
-int Hotlist::AddWindowDocument(HWND view) {
+int Hotlist::AddWindowDocument(HWND view, HotlistFolder* folder) {
     if (!g_windowList) return 0;
     if (!view) view = g_windowList->GetActiveWindow();
     DocumentWindow* w = g_windowList->FindWindowById(view);
@@ -291,7 +295,19 @@ int Hotlist::AddWindowDocument(HWND view) {
     const std::string title = TrimTypedText(d->GetTitle() ? d->GetTitle() : "");
     auto item = std::make_unique<HotlistUrl>(title.empty() ? address : title, address);
     item->visited = HotlistNow();
-    return EditNewItem(nullptr, std::move(item), g_frameWindow ? g_frameWindow : w->Frame());
+    return EditNewItem(folder, std::move(item), g_frameWindow ? g_frameWindow : w->Frame());
+}
+
+bool Hotlist::InsertFavorites(HotlistFolder& folder, HWND owner) {
+    std::string start;
+    if (!GetFavoritesFolder(&start)) return false;
+    char chosen[MAX_PATH] = "";
+    if (!BrowseForFolder(owner, "Please select the \"Internet Explorer favorites\" folder to import", start.c_str(),
+                         chosen))
+        return false;
+    if (ImportFavorites(folder, chosen)) return true;
+    (void)ShowTextBox(owner, "The favorites folder could not be read", kReadErrorCaption, MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 Hotlist* GetHotlist() {
@@ -299,14 +315,21 @@ Hotlist* GetHotlist() {
 }
 
 void CreateHotlist(const char* path) {
-    g_hotlist = std::make_unique<Hotlist>(path, g_preferences ? g_preferences->IniPath() : nullptr);
+    const char* ini = g_preferences ? g_preferences->IniPath() : nullptr;
+    g_hotlist = std::make_unique<Hotlist>(path, ini);
+    LoadHotlistWindowSettings(ini);
     SetHotlistHook(&g_hotlistWindows);
     RegisterHotlistCommands();
+    if (g_frameWindow) InsertHotlistMenu(g_frameWindow);
 }
 
 void DestroyHotlist() {
-    // The window's rows point into the tree.
-    if (HotlistWindowHandle()) ToggleHotlistWindow();
+    // Whether the window is shown goes with the rest of its settings; its
+    // rows point into the tree.
+    SaveHotlistWindowSettings(g_preferences ? g_preferences->IniPath() : nullptr);
+    CloseHotlistWindow();
+    // The menu's items point into the tree too.
+    RemoveHotlistMenu(g_frameWindow);
     SetHotlistHook(nullptr);
     g_hotlist.reset();
 }

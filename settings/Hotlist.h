@@ -75,6 +75,9 @@ public:
     // path, or the file could not be written whole (the old file then
     // stays as it was).
     [[nodiscard]] bool Save();
+    // Save, telling the user when the file could not be written (a hotlist
+    // that may not be saved, or has no file, is no failure).
+    void SaveTold(HWND owner);
 
     // The entry whose nickname is the text (letter case aside), or null.
     HotlistItem* FindUrl(const std::string& text);
@@ -87,8 +90,12 @@ public:
     // and answers 0.
     int EditNewItem(HotlistFolder* folder, std::unique_ptr<HotlistItem> item, HWND owner);
     // An entry for the document the window shows (its title, else its
-    // address), given to EditNewItem. 0 when the window shows none.
-    int AddWindowDocument(HWND view);
+    // address), given to EditNewItem for the folder (the active one when
+    // null). 0 when the window shows none.
+    int AddWindowDocument(HWND view, HotlistFolder* folder = nullptr);
+    // Imports a favourites folder the user picks (starting at the system's
+    // own) into the folder; false when cancelled or unreadable (told).
+    bool InsertFavorites(HotlistFolder& folder, HWND owner);
 
 private:
     bool Read();

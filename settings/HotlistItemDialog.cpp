@@ -1,5 +1,7 @@
 #include "settings/HotlistItemDialog.h"
 
+#include <algorithm>
+#include <commdlg.h>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -101,4 +103,101 @@ bool EditHotlistItem(HWND owner, HotlistItem& item, const HotlistFolder& folder,
     HotlistItemDialog dialog(item, folder, saveDisabled);
     HINSTANCE instance = g_instance ? g_instance : GetModuleHandleA(nullptr);
     return dialog.RunModal(instance, "HL_EDITITEM", owner) == IDOK;
+}
+
+namespace {
+
+class HotlistFileDialog : public DialogBase {
+public:
+    explicit HotlistFileDialog(const std::string& path) : DialogBase(HELP_HOTLIST), path_(path) {}
+
+protected:
+    INT_PTR OnInitDialog() override {
+        SetDlgItemTextA(Handle(), IDC_HL_FILE_NAME, path_.c_str());
+        return TRUE;
+    }
+    INT_PTR OnCommand(UINT message, WPARAM wParam, LPARAM lParam) override {
+        const int id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL) {
+            EndDialog(Handle(), id);
+            return TRUE;
+        }
+        return DialogBase::OnCommand(message, wParam, lParam);
+    }
+
+private:
+    std::string path_;
+};
+
+class HotlistPreferencesDialog : public DialogBase {
+public:
+    explicit HotlistPreferencesDialog(HotlistPreferences& values)
+        : DialogBase(HELP_HOTLIST_PREFS), values_(values), edited_(values) {}
+
+protected:
+    INT_PTR OnInitDialog() override {
+        CheckRadioButton(Handle(), IDC_HL_FONT_DEFAULT, IDC_HL_FONT_CUSTOM,
+                         edited_.customFont ? IDC_HL_FONT_CUSTOM : IDC_HL_FONT_DEFAULT);
+        CheckDlgButton(Handle(), IDC_HL_MENU_CHARS, edited_.treeMenuChars ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(Handle(), IDC_HL_PLAIN_MENUS, edited_.ownerDraw ? BST_UNCHECKED : BST_CHECKED);
+        CheckDlgButton(Handle(), IDC_HL_SHOW_COMMANDS, edited_.showCommands ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemInt(Handle(), IDC_HL_MENU_WIDTH, static_cast<UINT>(edited_.maxWidthRatio), FALSE);
+        return TRUE;
+    }
+    INT_PTR OnCommand(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (LOWORD(wParam)) {
+            case IDC_HL_FONT_CUSTOM:
+                if (HIWORD(wParam) == BN_CLICKED) ChooseCustomFont();
+                return TRUE;
+            case IDOK: {
+                edited_.customFont = IsDlgButtonChecked(Handle(), IDC_HL_FONT_CUSTOM) == BST_CHECKED;
+                edited_.treeMenuChars = IsDlgButtonChecked(Handle(), IDC_HL_MENU_CHARS) == BST_CHECKED;
+                edited_.ownerDraw = IsDlgButtonChecked(Handle(), IDC_HL_PLAIN_MENUS) != BST_CHECKED;
+                edited_.showCommands = IsDlgButtonChecked(Handle(), IDC_HL_SHOW_COMMANDS) == BST_CHECKED;
+                BOOL read = FALSE;
+                const int ratio = static_cast<int>(GetDlgItemInt(Handle(), IDC_HL_MENU_WIDTH, &read, FALSE));
+                if (read) edited_.maxWidthRatio = std::clamp(ratio, 10, 90);
+                values_ = edited_;
+                EndDialog(Handle(), IDOK);
+                return TRUE;
+            }
+            case IDCANCEL:
+                // The font chosen meanwhile is forgotten with the rest.
+                EndDialog(Handle(), IDCANCEL);
+                return TRUE;
+            default: return DialogBase::OnCommand(message, wParam, lParam);
+        }
+    }
+
+private:
+    void ChooseCustomFont() {
+        LOGFONTA font = edited_.font;
+        CHOOSEFONTA choice{};
+        choice.lStructSize = sizeof choice;
+        choice.hwndOwner = Handle();
+        choice.lpLogFont = &font;
+        choice.Flags = CF_SCREENFONTS | (font.lfFaceName[0] ? CF_INITTOLOGFONTSTRUCT : 0);
+        if (ChooseFontA(&choice)) {
+            edited_.font = font;
+            edited_.customFont = true;
+        } else if (!edited_.font.lfFaceName[0]) {
+            // No font to use: back to the default.
+            CheckRadioButton(Handle(), IDC_HL_FONT_DEFAULT, IDC_HL_FONT_CUSTOM, IDC_HL_FONT_DEFAULT);
+        }
+    }
+
+    HotlistPreferences& values_;
+    HotlistPreferences edited_;
+};
+
+}  // namespace
+
+void ShowHotlistFileProperties(HWND owner, const std::string& path) {
+    HotlistFileDialog dialog(path);
+    (void)dialog.RunModal(g_instance ? g_instance : GetModuleHandleA(nullptr), "HL_FILEPROPERTIES", owner);
+}
+
+bool EditHotlistPreferences(HWND owner, HotlistPreferences& preferences) {
+    HotlistPreferencesDialog dialog(preferences);
+    return dialog.RunModal(g_instance ? g_instance : GetModuleHandleA(nullptr), "HL_PREFS", owner) == IDOK;
 }

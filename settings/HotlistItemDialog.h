@@ -13,3 +13,19 @@ bool EditHotlistItem(HWND owner, HotlistItem& item, const HotlistFolder& folder,
 
 // A time as the dialog shows it: the local date and time, empty for 0.
 std::string HotlistDisplayTime(HotlistTime time);
+
+// "HotList Properties" (HL_FILEPROPERTIES): the hotlist's file, to read.
+void ShowHotlistFileProperties(HWND owner, const std::string& path);
+
+// What "HotList Preferences" (HL_PREFS) edits.
+struct HotlistPreferences {
+    bool customFont = false;
+    LOGFONTA font{};  // the custom font
+    bool treeMenuChars = false;
+    bool ownerDraw = true;  // the dialog shows its inverse, plain menus
+    bool showCommands = true;
+    int maxWidthRatio = 25;  // percent of the screen, 10..90
+};
+// Runs the dialog on the values; "Custom" asks for the font at once and
+// keeps what is chosen. True on OK with the values changed.
+bool EditHotlistPreferences(HWND owner, HotlistPreferences& preferences);

@@ -1,6 +1,7 @@
 #include "settings/HotlistWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "resources/HotlistIds.h"
 #include "settings/Hotlist.h"
 #include "settings/HotlistItemDialog.h"
+#include "core/Preferences.h"
+#include "documents/Document.h"
+#include "net/UrlHandle.h"
+#include "windows/WindowList.h"
 
 namespace {
 
@@ -23,9 +28,24 @@ const char kFormTemplate[] = "HL_MAINCLIENT";
 // Sort states of a column header, in the order a click cycles them.
 enum class HeaderState { Ascending, Descending, UserOrder };
 
-HWND g_window = nullptr, g_form = nullptr, g_folders = nullptr, g_entries = nullptr;
+const char kSplitterClass[] = "HL_VERTSPLITTERCLASS";
+const char kSection[] = "HOTLISTWINDOW";
+// The splitter bars' thickness, and the least height of the entry list.
+constexpr int kBar = 4;
+constexpr int kLeastListHeight = 50;
+constexpr int kLeastDockedWidth = 50;
+
+HWND g_window = nullptr, g_form = nullptr, g_folders = nullptr, g_entries = nullptr, g_splitterBar = nullptr;
 bool g_registered = false;
-int g_splitter = -1;  // the folder tree's height; -1 until placed
+// While the form is being made, the docked window answers no panel kind
+// (so that the form stays inside it) and neither form keeps its size.
+bool g_makingForm = false;
+
+HotlistWindowSettings g_settings;
+
+bool Docked() {
+    return g_window && !(GetWindowLongA(g_window, GWL_EXSTYLE) & WS_EX_MDICHILD);
+}
 
 Hotlist* TheHotlist() {
     return GetHotlist();
@@ -111,11 +131,7 @@ HotlistFolder* CaretFolder() {
 }
 
 void Save(HWND owner) {
-    Hotlist* hotlist = TheHotlist();
-    if (hotlist && !hotlist->Save() && !hotlist->SaveDisabled() && !hotlist->Path().empty()) {
-        const std::string text = "The hotlist could not be written to\n\n\"" + hotlist->Path() + "\"";
-        (void)ShowTextBox(owner, text.c_str(), "Hotlist Write Error", MB_OK | MB_ICONSTOP);
-    }
+    if (Hotlist* hotlist = TheHotlist()) hotlist->SaveTold(owner);
 }
 
 // The selected entries of the list, or the caret's folder of the folder
@@ -181,18 +197,57 @@ void SortByColumn(int column) {
     FillFolders();
 }
 
+HFONT g_customFont = nullptr;
+
+// The trees' font: the custom one when chosen, else the program's
+// interface font, else the system's.
+HFONT WindowFont() {
+    if (g_settings.customFont && g_customFont) return g_customFont;
+    if (g_settings.useUiFont && g_preferences && g_preferences->GetUiFont()) return g_preferences->GetUiFont();
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void LoadCustomFont() {
+    if (g_customFont) DeleteObject(g_customFont);
+    g_customFont = nullptr;
+    LOGFONTA font{};
+    if (g_settings.customFont && g_preferences && g_preferences->ReadFont(kStyleHotlistTree, &font))
+        g_customFont = CreateFontIndirectA(&font);
+}
+
+// The width of the two time columns: a date in the window's font.
+int g_timeWidth = 0;
+
+// The user changed a column's width: the time columns stay as wide as a
+// date, what was taken from or given to them goes to the Title column,
+// whose width is kept for the form (docked or floating).
+void ColumnSized() {
+    int title = GetTreeColumnWidth(g_entries, 0);
+    for (int column : {1, 2}) {
+        const int width = GetTreeColumnWidth(g_entries, column);
+        if (width < 0 || width == g_timeWidth) continue;
+        (void)SetTreeColumnWidth(g_entries, column, g_timeWidth);
+        title += width - g_timeWidth;
+        (void)SetTreeColumnWidth(g_entries, 0, title);
+        break;
+    }
+    if (title < 0) return;
+    (Docked() ? g_settings.cxNameDocked : g_settings.cxNameFloating) = title;
+}
+
 void SetUpColumns() {
     ZtColumn columns[3] = {};
     const char* titles[3] = {"  Title", "  Last Visited", "  Created "};
     // The time columns are as wide as a date in the window's font.
     HDC dc = GetDC(g_entries);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, WindowFont());
     const std::string sample = "   " + HotlistDisplayTime(TheHotlist() ? TheHotlist()->Root().created : 1);
     SIZE size = {};
     GetTextExtentPoint32A(dc, sample.c_str(), static_cast<int>(sample.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(g_entries, dc);
-    const int widths[3] = {150, size.cx, size.cx};
+    g_timeWidth = size.cx;
+    const int widths[3] = {Docked() ? g_settings.cxNameDocked : g_settings.cxNameFloating, size.cx, size.cx};
     for (int i = 0; i < 3; ++i) {
         columns[i].width = widths[i];
         lstrcpynA(columns[i].title, titles[i], sizeof columns[i].title);
@@ -251,7 +306,14 @@ void Paste() {
 void Properties() {
     Hotlist* hotlist = TheHotlist();
     if (!hotlist) return;
-    std::vector<HotlistItem*> items = SelectedItems(g_lastTree ? g_lastTree : g_entries);
+    HWND tree = g_lastTree ? g_lastTree : g_entries;
+    // The root in the folder tree stands for the hotlist's file.
+    if (tree == g_folders && ItemOf(g_folders, static_cast<int>(SendTree(g_folders, ZT_GETCURRENT, 0, 0))) ==
+                                 &hotlist->Root()) {
+        ShowHotlistFileProperties(g_window, hotlist->Path());
+        return;
+    }
+    std::vector<HotlistItem*> items = SelectedItems(tree);
     if (items.empty()) return;
     HotlistItem* item = items.back();
     HotlistFolder* parent = item->ParentFolder();
@@ -269,6 +331,53 @@ void NewEntry(bool folder) {
     if (folder) item = std::make_unique<HotlistFolder>("New Folder");
     else item = std::make_unique<HotlistUrl>();
     if (hotlist->EditNewItem(into, std::move(item), g_window)) FillFolders();
+}
+
+// A command for the window itself, posted to it.
+const UINT kWindowCommand = WM_APP + 0x48;
+
+
+void ApplyFonts() {
+    for (HWND tree : {g_folders, g_entries}) {
+        if (tree) SendTree(tree, ZT_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), TRUE);
+    }
+    if (g_entries) SetUpColumns();
+}
+
+void EditPreferences() {
+    Hotlist* hotlist = TheHotlist();
+    if (!hotlist) return;
+    HotlistPreferences p;
+    p.customFont = g_settings.customFont;
+    if (g_preferences) (void)g_preferences->ReadFont(kStyleHotlistTree, &p.font);
+    p.treeMenuChars = g_settings.treeMenuChars;
+    p.ownerDraw = hotlist->MenuSettings().ownerDraw;
+    p.showCommands = hotlist->MenuSettings().showCommands;
+    p.maxWidthRatio = hotlist->MenuSettings().maxWidthRatio;
+    if (!EditHotlistPreferences(g_window ? g_window : g_frameWindow, p)) return;
+    g_settings.customFont = p.customFont;
+    if (p.customFont && g_preferences && p.font.lfFaceName[0]) g_preferences->WriteFont(kStyleHotlistTree, p.font);
+    g_settings.treeMenuChars = p.treeMenuChars;
+    hotlist->MenuSettings().ownerDraw = p.ownerDraw;
+    hotlist->MenuSettings().showCommands = p.showCommands;
+    hotlist->MenuSettings().maxWidthRatio = p.maxWidthRatio;
+    LoadCustomFont();
+    ApplyFonts();
+}
+
+// Every open document window as an entry of the folder, sorted after.
+void AddOpenWindows(HotlistFolder& folder) {
+    if (!g_windowList) return;
+    for (HWND view = g_windowList->NextWindowId(true); view; view = g_windowList->NextWindowId(false)) {
+        DocumentWindow* w = g_windowList->FindWindowById(view);
+        Document* d = w ? w->CurrentDocument() : nullptr;
+        const char* address = d ? d->GetUrl().GetName() : nullptr;
+        const char* title = d ? d->GetTitle() : nullptr;
+        auto* entry = new HotlistUrl(title && *title ? title : address ? address : "", address ? address : "");
+        entry->visited = HotlistNow();
+        folder.AppendItem(*entry);
+    }
+    folder.Sort(false);
 }
 
 bool WindowCommand(int id) {
@@ -313,6 +422,27 @@ bool WindowCommand(int id) {
                 FillFolders();
             }
             return true;
+        case CMD_HL_INSERT_FAVORITES:
+            if (HotlistFolder* folder = TargetFolder(); folder && hotlist->InsertFavorites(*folder, g_window)) {
+                Save(g_window);
+                FillFolders();
+            }
+            return true;
+        case CMD_HL_ADD_ALL:
+            if (HotlistFolder* folder = TargetFolder()) {
+                AddOpenWindows(*folder);
+                Save(g_window);
+                FillFolders();
+            }
+            return true;
+        // The window's own menu: posted, since the window it acts on may be
+        // the one whose menu is giving the command.
+        case CMD_HL_DOCKING:
+        case CMD_HL_CLOSE:
+            PostMessageA(g_window, kWindowCommand, static_cast<WPARAM>(id), 0);
+            return true;
+        case CMD_HL_STAY_ON_TOP: g_settings.stayOnTop = !g_settings.stayOnTop; return true;
+        case CMD_HL_PREFERENCES: EditPreferences(); return true;
         default: return false;
     }
 }
@@ -323,6 +453,14 @@ void ShowItemMenu(HWND form, int x, int y) {
     if (!menu || !hotlist) return;
     HMENU items = GetSubMenu(menu, 0);
     if (!hotlist->Clipboard().FirstItem()) EnableMenuItem(items, CMD_HL_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    // The window's own items under "&View".
+    HMENU view = GetSubMenu(menu, 1);
+    CheckMenuItem(view, CMD_HL_DOCKING, MF_BYCOMMAND | (Docked() ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(view, CMD_HL_STAY_ON_TOP, MF_BYCOMMAND | (g_settings.stayOnTop ? MF_CHECKED : MF_UNCHECKED));
+    if (Docked()) EnableMenuItem(view, CMD_HL_STAY_ON_TOP, MF_BYCOMMAND | MF_GRAYED);
+    RemoveMenu(menu, 1, MF_BYPOSITION);
+    AppendMenuA(items, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(items, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
     TrackPopupMenu(items, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, form, nullptr);
     DestroyMenu(menu);
 }
@@ -379,6 +517,112 @@ void EndDrag(bool drop) {
     FillFolders();
 }
 
+// An inverted bar marks where a dragged splitter would go.
+void InvertBar(HWND window, const RECT& bar) {
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+    if (!dc) dc = GetDC(window);
+    PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, DSTINVERT);
+    ReleaseDC(window, dc);
+}
+
+void LayOutForm();
+
+// The bar between the two trees: dragged, it moves the border between
+// them (the entry list keeps at least 50 pixels).
+class SplitterBar : public WindowBase {
+public:
+    HWND CreateFor(HWND form) {
+        return CreateWindowFor(0, kSplitterClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, kBar, form, nullptr,
+                               g_instance ? g_instance : GetModuleHandleA(nullptr));
+    }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+            case WM_SETCURSOR: SetCursor(LoadCursor(nullptr, IDC_SIZENS)); return TRUE;
+            case WM_LBUTTONDOWN:
+                SetCapture(Handle());
+                dragging_ = true;
+                at_ = TopInForm();
+                pressedAt_ = GET_Y_LPARAM(lParam);
+                ShowBar();
+                return 0;
+            case WM_MOUSEMOVE:
+                if (dragging_) {
+                    ShowBar();
+                    at_ = Limited(TopInForm() + GET_Y_LPARAM(lParam) - pressedAt_);
+                    ShowBar();
+                }
+                return 0;
+            case WM_LBUTTONUP:
+                if (dragging_) {
+                    End();
+                    g_settings.ySplitter = at_;
+                    LayOutForm();
+                }
+                return 0;
+            case WM_CANCELMODE:
+            case WM_CAPTURECHANGED:
+                if (dragging_) End();
+                break;
+            default: break;
+        }
+        return DefWindowProcA(Handle(), message, wParam, lParam);
+    }
+    void OnFinalMessage() override { delete this; }
+
+private:
+    int TopInForm() const {
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        POINT p = {r.left, r.top};
+        ScreenToClient(g_form, &p);
+        return p.y;
+    }
+    static int Limited(int y) {
+        RECT form;
+        GetClientRect(g_form, &form);
+        return std::max(0, std::min(y, static_cast<int>(form.bottom) - kBar - kLeastListHeight));
+    }
+    void ShowBar() const {
+        RECT form;
+        GetClientRect(g_form, &form);
+        InvertBar(g_form, RECT{0, at_, form.right, at_ + kBar});
+    }
+    void End() {
+        ShowBar();
+        dragging_ = false;
+        if (GetCapture() == Handle()) ReleaseCapture();
+    }
+    bool dragging_ = false;
+    int at_ = 0;
+    int pressedAt_ = 0;  // where in the bar it was taken
+};
+
+// The folder tree above the bar, the entry list below it.
+void LayOutForm() {
+    if (!g_form) return;
+    RECT r;
+    GetClientRect(g_form, &r);
+    const int width = r.right, height = r.bottom;
+    if (g_settings.ySplitter < 0) g_settings.ySplitter = height / 3;
+    const int top = std::max(0, std::min(g_settings.ySplitter, height - kBar - kLeastListHeight));
+    MoveWindow(g_folders, 0, 0, width, top, TRUE);
+    if (g_splitterBar) MoveWindow(g_splitterBar, 0, top, width, kBar, TRUE);
+    MoveWindow(g_entries, 0, top + kBar, width, std::max(height - top - kBar, 0), TRUE);
+}
+
+void ShowWindowMenu(HWND form, int x, int y) {
+    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDM_HOTLIST_WINDOW));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, 1);
+    CheckMenuItem(popup, CMD_HL_DOCKING, MF_BYCOMMAND | (Docked() ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(popup, CMD_HL_STAY_ON_TOP, MF_BYCOMMAND | (g_settings.stayOnTop ? MF_CHECKED : MF_UNCHECKED));
+    if (Docked()) EnableMenuItem(popup, CMD_HL_STAY_ON_TOP, MF_BYCOMMAND | MF_GRAYED);
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, form, nullptr);
+    DestroyMenu(menu);
+}
+
 class HotlistForm : public DialogBase {
 public:
     HotlistForm() : DialogBase(HELP_HOTLIST) {}
@@ -389,7 +633,7 @@ protected:
         if (DialogProcFront(Handle(), message, wParam, lParam, PanelClient, 0, &result)) return result;
         switch (message) {
             case WM_INITDIALOG: return TRUE;
-            case WM_SIZE: Layout(LOWORD(lParam), HIWORD(lParam)); return TRUE;
+            case WM_SIZE: LayOutForm(); return TRUE;
             case WM_COMMAND:
                 if (!lParam && HIWORD(wParam) == 0 && WindowCommand(LOWORD(wParam))) return TRUE;
                 return OnTreeNotice(LOWORD(wParam), HIWORD(wParam));
@@ -411,19 +655,21 @@ protected:
     }
 
 private:
-    void Layout(int width, int height) {
-        if (g_splitter < 0) g_splitter = height / 3;
-        const int top = std::min(g_splitter, std::max(height - 54, 0));
-        MoveWindow(g_folders, 0, 0, width, top, TRUE);
-        MoveWindow(g_entries, 0, top + 4, width, std::max(height - top - 4, 0), TRUE);
-    }
-
     void OnContextMenu(HWND from, LPARAM at) {
+        POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        // The form's own area (and the bar) has the window's menu.
+        if (from == Handle() || from == g_splitterBar) {
+            if (p.x == -1 && p.y == -1) {
+                p = {10, 10};
+                ClientToScreen(Handle(), &p);
+            }
+            ShowWindowMenu(Handle(), p.x, p.y);
+            return;
+        }
         // The tree's inner view asks through the control.
         for (HWND tree : {g_folders, g_entries}) {
             if (from == tree || GetParent(from) == tree) g_lastTree = tree;
         }
-        POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
         if (p.x == -1 && p.y == -1) {
             RECT r;
             GetWindowRect(g_lastTree ? g_lastTree : g_entries, &r);
@@ -463,6 +709,10 @@ private:
             SortByColumn(static_cast<int>(SendTree(g_entries, ZT_GETCLICKEDCOLUMN, 0, 0)));
             return TRUE;
         }
+        if (id == IDC_HL_ENTRY_LIST && code == ZTN_COLUMNSIZED) {
+            ColumnSized();
+            return TRUE;
+        }
         return FALSE;
     }
 };
@@ -479,36 +729,161 @@ LRESULT CALLBACK TreeKeys(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     return CallWindowProcA(previous, tree, message, wParam, lParam);
 }
 
+// Lays the frame out again: the MDI client beside the docked window.
+void RelayFrame() {
+    if (!g_frameWindow) return;
+    RECT r;
+    GetClientRect(g_frameWindow, &r);
+    SendMessageA(g_frameWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+}
+
+// The docked window's right edge: dragged, it sets the docked width.
+int g_edgeAt = -1;
+int g_edgeGrip = 0;  // where in the edge it was taken
+
 class HotlistFrame : public WindowBase {
+public:
+    // The docked form: a child of the frame.
+    HWND CreateFor(HWND frame, int width, int height, int top, HINSTANCE instance) {
+        return CreateWindowFor(WS_EX_ACCEPTFILES, kClassName, "Hotlist",
+                               WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE, 0, top, width, height,
+                               frame, nullptr, instance);
+    }
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         LRESULT result = 0;
+        // Docked, it stands at the frame's left like a bar.
+        if (g_toolbarMessage && message == g_toolbarMessage) {
+            const bool docked = !(GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD);
+            if (lParam) *reinterpret_cast<LONG*>(lParam) = docked && !g_makingForm ? PanelLeft : PanelNone;
+            return TRUE;
+        }
         if (WindowProcFront(Handle(), message, wParam, lParam, 0, &result)) return result;
         switch (message) {
             case WM_SIZE:
-                if (wParam != SIZE_MINIMIZED && g_form) MoveWindow(g_form, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+                if (wParam != SIZE_MINIMIZED && g_form) {
+                    const int grip = Docked() ? kBar : 0;
+                    MoveWindow(g_form, 0, 0, std::max(LOWORD(lParam) - grip, 0), HIWORD(lParam), TRUE);
+                }
+                KeepRect();
                 break;
+            case WM_MOVE: KeepRect(); break;
             case WM_SETFOCUS:
-                if (g_entries) SetFocus(g_entries);
+                if (HWND tree = g_lastTree ? g_lastTree : g_folders) SetFocus(tree);
                 return 0;
+            case WM_CLOSE:
+                g_settings.visible = false;
+                CloseHotlistWindow();
+                return 0;
+            case WM_COMMAND:
+                if (!lParam && HIWORD(wParam) == 0 && WindowCommand(LOWORD(wParam))) return 0;
+                break;
+            case WM_MDIACTIVATE:
+                if (g_frameWindow) DrawMenuBar(g_frameWindow);
+                break;
+            case kWindowCommand:
+                if (wParam == CMD_HL_DOCKING) SetHotlistWindowDocked(!Docked());
+                else if (wParam == CMD_HL_CLOSE) PostMessageA(Handle(), WM_CLOSE, 0, 0);
+                return 0;
+            case WM_SETCURSOR:
+                if (Docked() && OnEdge(MessagePoint())) {
+                    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+                break;
+            case WM_LBUTTONDOWN:
+                if (Docked() && OnEdge({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+                    StartEdgeDrag(GET_X_LPARAM(lParam));
+                return 0;
+            case WM_MOUSEMOVE:
+                if (g_edgeAt >= 0) MoveEdge(GET_X_LPARAM(lParam));
+                return 0;
+            case WM_LBUTTONUP:
+                if (g_edgeAt >= 0) EndEdgeDrag(true);
+                return 0;
+            case WM_CANCELMODE:
+            case WM_CAPTURECHANGED:
+                if (g_edgeAt >= 0) EndEdgeDrag(false);
+                break;
             case WM_DESTROY: OnDestroy(); break;
             default: break;
         }
         return DefaultHandling(message, wParam, lParam);
     }
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override {
-        return DefMDIChildProcA(Handle(), message, wParam, lParam);
+        return DefaultWindowProc(Handle(), message, wParam, lParam);
     }
     void OnFinalMessage() override { delete this; }
 
 private:
+    // Moving or sizing the floating window keeps its place for next time.
+    void KeepRect() const {
+        if (g_makingForm || !g_mdiClient || Docked() || IsIconic(Handle()) || IsZoomed(Handle())) return;
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        MapWindowPoints(nullptr, g_mdiClient, reinterpret_cast<POINT*>(&r), 2);
+        g_settings.rectMDI = r;
+    }
+    // Where the message's pointer was, in the window.
+    POINT MessagePoint() const {
+        const DWORD at = GetMessagePos();
+        POINT p = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        ScreenToClient(Handle(), &p);
+        return p;
+    }
+    bool OnEdge(POINT p) const {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        return p.x >= r.right - kBar && p.x <= r.right;
+    }
+    // The bar is drawn on the frame, across the MDI client as well.
+    static RECT EdgeBar(int x) {
+        RECT client;
+        GetWindowRect(g_window, &client);
+        POINT top = {0, client.top}, bottom = {0, client.bottom};
+        ScreenToClient(g_frameWindow, &top);
+        ScreenToClient(g_frameWindow, &bottom);
+        return RECT{x, top.y, x + kBar, bottom.y};
+    }
+    // x: the pointer in the window, which stands at the frame's left edge.
+    void StartEdgeDrag(int x) {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        g_edgeAt = r.right - kBar;
+        g_edgeGrip = x - g_edgeAt;
+        SetCapture(Handle());
+        InvertBar(g_frameWindow, EdgeBar(g_edgeAt));
+    }
+    void MoveEdge(int x) {
+        POINT p = {x, 0};
+        MapWindowPoints(Handle(), g_frameWindow, &p, 1);
+        RECT frame;
+        GetClientRect(g_frameWindow, &frame);
+        InvertBar(g_frameWindow, EdgeBar(g_edgeAt));
+        g_edgeAt = std::max(kLeastDockedWidth - kBar, std::min<int>(p.x - g_edgeGrip, frame.right - 10 - kBar));
+        InvertBar(g_frameWindow, EdgeBar(g_edgeAt));
+    }
+    void EndEdgeDrag(bool keep) {
+        const int at = g_edgeAt;
+        InvertBar(g_frameWindow, EdgeBar(g_edgeAt));
+        g_edgeAt = -1;
+        if (GetCapture() == Handle()) ReleaseCapture();
+        if (!keep) return;
+        g_settings.cxDocked = at + kBar;
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        SetWindowPos(Handle(), nullptr, 0, 0, g_settings.cxDocked, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        RelayFrame();
+    }
     void OnDestroy() {
         if (g_folderProc) SetWindowLongPtrA(g_folders, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_folderProc));
         if (g_entryProc) SetWindowLongPtrA(g_entries, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_entryProc));
         g_folderProc = g_entryProc = nullptr;
         if (g_frameWindow) CheckMenuItem(GetMenu(g_frameWindow), CMD_HOTLIST, MF_BYCOMMAND | MF_UNCHECKED);
-        g_window = g_form = g_folders = g_entries = g_lastTree = nullptr;
+        g_window = g_form = g_folders = g_entries = g_lastTree = g_splitterBar = nullptr;
         g_dragging = false;
+        g_edgeAt = -1;
     }
 };
 
@@ -521,7 +896,12 @@ bool RegisterHotlistWindowClass(HINSTANCE instance) {
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
-    g_registered = WindowBase::RegisterWindowClass(wc) != 0;
+    WNDCLASSA bar{};
+    bar.hInstance = instance;
+    bar.hCursor = LoadCursor(nullptr, IDC_SIZENS);
+    bar.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    bar.lpszClassName = kSplitterClass;
+    g_registered = WindowBase::RegisterWindowClass(wc) != 0 && WindowBase::RegisterWindowClass(bar) != 0;
     return g_registered;
 }
 
@@ -537,10 +917,11 @@ bool SetUpForm() {
     }
     g_folders = GetDlgItem(g_form, IDC_HL_FOLDER_TREE);
     g_entries = GetDlgItem(g_form, IDC_HL_ENTRY_LIST);
-    for (HWND tree : {g_folders, g_entries}) {
-        HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-        SendTree(tree, ZT_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
+    auto* bar = new SplitterBar();
+    g_splitterBar = bar->CreateFor(g_form);
+    if (!g_splitterBar) delete bar;
+    LoadCustomFont();
+    for (HWND tree : {g_folders, g_entries}) SendTree(tree, ZT_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), TRUE);
     // Both replaced or neither.
     WNDPROC folderProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(g_folders, GWLP_WNDPROC));
     WNDPROC entryProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(g_entries, GWLP_WNDPROC));
@@ -553,44 +934,97 @@ bool SetUpForm() {
     SetUpColumns();
     RECT client;
     GetClientRect(g_window, &client);
-    MoveWindow(g_form, 0, 0, client.right, client.bottom, TRUE);
+    MoveWindow(g_form, 0, 0, client.right - (Docked() ? kBar : 0), client.bottom, TRUE);
+    LayOutForm();
     ShowWindow(g_form, SW_SHOW);
     FillFolders();
     return true;
+}
+
+// Floating: an MDI child at the kept place, kept inside the MDI client.
+HWND MakeFloating(HINSTANCE instance, HotlistFrame* frame) {
+    RECT client = {0, 0, 640, 480};
+    GetClientRect(g_mdiClient, &client);
+    RECT r = g_settings.rectMDI;
+    r.left = std::min<LONG>(r.left, client.right - 50);
+    r.top = std::max<LONG>(0, std::min<LONG>(r.top, client.bottom - 30));
+    r.right = std::min<LONG>(r.right, r.left + client.right);
+    r.right = std::max<LONG>(r.right, r.left + 30);
+    MDICREATESTRUCTA create{};
+    create.szClass = kClassName;
+    create.szTitle = "Hotlist";
+    create.hOwner = instance;
+    create.x = r.left;
+    create.y = r.top;
+    create.cx = r.right - r.left;
+    create.cy = r.bottom - r.top;
+    create.style = 0x54C80000;
+    create.lParam = reinterpret_cast<LPARAM>(frame);
+    return reinterpret_cast<HWND>(SendMessageA(g_mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+// Docked: a child of the frame at its left edge, beside the MDI client.
+HWND MakeDocked(HINSTANCE instance, HotlistFrame* frame) {
+    RECT client;
+    GetClientRect(g_frameWindow, &client);
+    // A frame too narrow for the kept width gets a narrower window.
+    if (g_settings.cxDocked > client.right - 10) g_settings.cxDocked = std::max<int>(client.right - 10, kLeastDockedWidth);
+    const PanelMargins m = MeasurePanels(g_frameWindow);
+    return frame->CreateFor(g_frameWindow, g_settings.cxDocked, client.bottom - m.top - m.bottom, m.top, instance);
 }
 
 void OpenHotlistWindow() {
     HINSTANCE instance = g_instance ? g_instance : GetModuleHandleA(nullptr);
     if (!RegisterHotlistWindowClass(instance) || !g_mdiClient || !TheHotlist()) return;
     auto* frame = new HotlistFrame();
-    MDICREATESTRUCTA create{};
-    create.szClass = kClassName;
-    create.szTitle = "Hotlist";
-    create.hOwner = instance;
-    create.x = 75;
-    create.y = 50;
-    create.cx = 538 - 75;
-    create.cy = 505 - 50;
-    create.style = 0x54C80000;
-    create.lParam = reinterpret_cast<LPARAM>(frame);
-    g_window = reinterpret_cast<HWND>(SendMessageA(g_mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    g_window = g_settings.isDocked ? MakeDocked(instance, frame) : MakeFloating(instance, frame);
     if (!g_window) {
         delete frame;
         ShowStringMessage(GetActiveWindow(), IDS_CANNOT_CREATE_WINDOW, "HL_MDI", MB_ICONINFORMATION);
         return;
     }
-    if (!SetUpForm()) return;
+    g_settings.visible = true;
+    // The form fits its window to itself; the window keeps its own place.
+    RECT made;
+    GetWindowRect(g_window, &made);
+    MapWindowPoints(nullptr, GetParent(g_window), reinterpret_cast<POINT*>(&made), 2);
+    g_makingForm = true;
+    const bool formed = SetUpForm();
+    if (g_window && !IsZoomed(g_window))
+        SetWindowPos(g_window, nullptr, made.left, made.top, made.right - made.left, made.bottom - made.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    g_makingForm = false;
+    if (!formed) return;
+    if (Docked()) RelayFrame();
     if (g_frameWindow) CheckMenuItem(GetMenu(g_frameWindow), CMD_HOTLIST, MF_BYCOMMAND | MF_CHECKED);
 }
 
 }  // namespace
 
+void CloseHotlistWindow() {
+    if (!g_window || !IsWindow(g_window)) return;
+    if (Docked()) {
+        DestroyWindow(g_window);
+        RelayFrame();
+    } else {
+        SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(g_window), 0);
+    }
+}
+
 void ToggleHotlistWindow() {
     if (g_window && IsWindow(g_window)) {
-        SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(g_window), 0);
+        g_settings.visible = false;
+        CloseHotlistWindow();
         return;
     }
     OpenHotlistWindow();
+}
+
+void SetHotlistWindowDocked(bool docked) {
+    const bool shown = g_window && IsWindow(g_window);
+    if (shown) CloseHotlistWindow();
+    g_settings.isDocked = docked;
+    if (shown) OpenHotlistWindow();
 }
 
 HWND HotlistWindowHandle() {
@@ -605,6 +1039,63 @@ HWND HotlistEntryList() {
     return g_entries;
 }
 
+HWND HotlistSplitter() {
+    return g_splitterBar;
+}
+
 void RefreshHotlistWindow() {
     if (g_window) FillFolders();
+}
+
+HotlistWindowSettings& HotlistWindowPrefs() {
+    return g_settings;
+}
+
+void LoadHotlistWindowSettings(const char* ini) {
+    HotlistWindowSettings& s = g_settings;
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    s.cxDocked = std::clamp(screen / 4, 25, 512);
+    if (!ini || !*ini) {
+        s.cxNameDocked = std::max(s.cxDocked - 50, 25);
+        return;
+    }
+    auto number = [ini](const char* key, int fallback) {
+        return static_cast<int>(GetPrivateProfileIntA(kSection, key, fallback, ini));
+    };
+    s.isDocked = number("isDocked", 0) != 0;
+    s.cxDocked = number("cxDocked", s.cxDocked);
+    s.stayOnTop = number("stayOnTop", 1) != 0;
+    s.visible = number("visible", 1) != 0;
+    s.cxNameFloating = number("cxNameFloating", 150);
+    s.cxNameDocked = number("cxNameDocked", std::max(s.cxDocked - 50, 25));
+    s.treeMenuChars = number("fTreeMenuChars", 0) != 0;
+    s.customFont = number("fUseCustomFontInHotListWindow", 0) != 0;
+    s.ySplitter = number("ySplitter", -1);
+    s.useUiFont = number("useZintuUIFont", 1) != 0;
+    char rect[64] = "";
+    GetPrivateProfileStringA(kSection, "rectMDI", "75,50,538,505", rect, sizeof rect, ini);
+    RECT r = {75, 50, 538, 505};
+    if (sscanf(rect, "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom) == 4) s.rectMDI = r;
+}
+
+void SaveHotlistWindowSettings(const char* ini) {
+    Hotlist* hotlist = GetHotlist();
+    if (!ini || !*ini || (hotlist && hotlist->SaveDisabled())) return;
+    const HotlistWindowSettings& s = g_settings;
+    auto write = [ini](const char* key, long value) {
+        WritePrivateProfileStringA(kSection, key, std::to_string(value).c_str(), ini);
+    };
+    write("isDocked", s.isDocked);
+    write("cxDocked", s.cxDocked);
+    write("stayOnTop", s.stayOnTop);
+    write("visible", s.visible);
+    write("cxNameFloating", s.cxNameFloating);
+    write("cxNameDocked", s.cxNameDocked);
+    write("fTreeMenuChars", s.treeMenuChars);
+    write("fUseCustomFontInHotListWindow", s.customFont);
+    write("ySplitter", s.ySplitter);
+    char rect[64];
+    snprintf(rect, sizeof rect, "%ld,%ld,%ld,%ld", static_cast<long>(s.rectMDI.left), static_cast<long>(s.rectMDI.top),
+             static_cast<long>(s.rectMDI.right), static_cast<long>(s.rectMDI.bottom));
+    WritePrivateProfileStringA(kSection, "rectMDI", rect, ini);
 }

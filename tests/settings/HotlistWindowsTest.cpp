@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/FrameWindow.h"
 #include "app/MessageLoop.h"
 #include "core/AppGlobals.h"
+#include "core/MessageBoxes.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
 #include "documents/FrameTree.h"
@@ -24,6 +30,7 @@
 #include "resources/HotlistIds.h"
 #include "core/TreeControl.h"
 #include "settings/Hotlist.h"
+#include "settings/HotlistMenu.h"
 #include "settings/HotlistWindow.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
@@ -48,6 +55,30 @@ std::string FieldText(HWND dialog, int id) {
     char text[4096] = "";
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
+}
+
+// RunLoopUntil's condition and time limit, for its timer.
+const std::function<bool()>* g_until = nullptr;
+std::chrono::steady_clock::time_point g_untilEnd;
+
+void CALLBACK CheckUntil(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!g_until || (*g_until)() || std::chrono::steady_clock::now() >= g_untilEnd) {
+        KillTimer(nullptr, timer);
+        PostQuitMessage(0);
+    }
+}
+
+// Runs the program's message loop until the condition holds (looked at
+// every 50 ms) or the time is up; the time ends a dialog still open, so
+// that a run never waits for ever.
+void RunLoopUntil(const std::function<bool()>& done, int millis) {
+    if (done()) return;
+    g_until = &done;
+    g_untilEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckUntil);
+    (void)RunMessageLoop();
+    KillTimer(nullptr, timer);
+    g_until = nullptr;
 }
 
 std::vector<std::string> Entries(const HotlistFolder& folder) {
@@ -91,10 +122,12 @@ protected:
                 SetDlgItemTextA(dialog, IDC_HL_NICKNAME, nickname.c_str());
             }, button);
             action();
-            // The editor may open late on a loaded machine; one left open
-            // after the driver went would wait for ever.
-            PumpUntil([&] { return driver.Found(); }, std::chrono::seconds(30));
-            PumpFor(std::chrono::milliseconds(300));
+            // The program's own loop, so that a key still waiting reaches
+            // the frame's accelerators, until the editor came and went. A
+            // fixed time ended the loop, and the editor with it, while a
+            // loaded machine had not yet opened it or the driver was still
+            // at work in it.
+            RunLoopUntil([&] { return driver.Found() && !FindWindowByClass("#32770", "Item Properties"); }, 60000);
             seen.found = driver.Found();
         }
         return seen;
@@ -116,7 +149,7 @@ TEST_F(HotlistWindows, CtrlTAndThePageMenuAddTheShownPageOnOkOnly) {
 
     // Ctrl+T from the keyboard: the page's title and address; OK keeps it
     // with the nickname typed, in the file at once.
-    EditorSeen seen = Edit([] { SendKeyPress('T', {VK_CONTROL}); RunLoopFor(2500); }, IDOK, "uno", "item-properties");
+    EditorSeen seen = Edit([] { SendKeyPress('T', {VK_CONTROL}); }, IDOK, "uno", "item-properties");
     EXPECT_TRUE(seen.found);
     EXPECT_EQ(seen.name, "One");
     EXPECT_EQ(seen.url, Url("/one.html"));
@@ -310,6 +343,45 @@ TEST_F(DamagedHotlist, IsToldAtStartAndNeverOverwritten) {
     EXPECT_EQ(g_boxTexts.size(), 1u) << "a hotlist without a file is no failure to write";
 }
 
+// The real message box: Retry reads the file again (and asks again while
+// it stays unreadable), Cancel keeps an empty hotlist that never writes
+// over the file.
+TEST_F(DamagedHotlist, RetryAsksAgainAndCancelLeavesTheFileAlone) {
+    SetTimedMessageBox(nullptr);
+    std::vector<std::string> seen;
+    std::vector<bool> buttons;
+    std::atomic<bool> stop{false};
+    std::thread answer([&] {
+        for (int answered = 0; answered < 2 && !stop;) {
+            HWND box = FindWindowByClass("#32770", "Hotlist Read Error");
+            if (box && IsWindowVisible(box)) {
+                Sleep(300);
+                if (answered == 0) CheckWindowScreenshot(box, "hotlist-read-error");
+                seen.push_back(StaticTexts(box));
+                buttons.push_back(GetDlgItem(box, IDRETRY) && GetDlgItem(box, IDCANCEL) && !GetDlgItem(box, IDOK));
+                PostMessageA(box, WM_COMMAND, answered == 0 ? IDRETRY : IDCANCEL, 0);
+                ++answered;
+                for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(20);
+            }
+            Sleep(20);
+        }
+    });
+    {
+        Hotlist again(hotlistFile_.c_str());
+        stop = true;
+        EXPECT_EQ(again.Path(), "");
+        again.Root().AppendItem(*new HotlistUrl("Added", Url("/one.html")));
+        EXPECT_FALSE(again.Save());
+    }
+    stop = true;
+    answer.join();
+    ASSERT_EQ(seen.size(), 2u) << "Retry asks again while the file stays unreadable";
+    EXPECT_NE(seen[0].find("Could not open hotlist file:"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find(hotlistFile_), std::string::npos) << seen[0];
+    EXPECT_EQ(buttons, (std::vector<bool>{true, true})) << "Retry and Cancel only";
+    EXPECT_EQ(ReadWholeFile(hotlistFile_), kDamaged);
+}
+
 // The hotlist window on a fixture file: Ctrl+F2 shows the folders, a
 // click on a folder lists its entries, a double click opens an entry's
 // page, Delete removes an entry (from the file at once), and a click on
@@ -493,6 +565,314 @@ TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
     SendKeyPress(VK_F2, {VK_CONTROL});
     RunLoopFor(1000);
     EXPECT_EQ(HotlistWindowHandle(), nullptr);
+
+    // The next run (the hotlist made anew from the file and the ini file)
+    // keeps the order chosen.
+    DestroyHotlist();
+    CreateHotlist(hotlistFile_.c_str());
+    EXPECT_FALSE(GetHotlist()->Root().ascending);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopUntil([] { return HotlistFolderTree() != nullptr; }, 20000);
+    ASSERT_NE(HotlistFolderTree(), nullptr);
+    rows = Rows(HotlistFolderTree());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], " Pages");
+    EXPECT_EQ(rows[2], " Empty");
+}
+
+// The window's own menu (the right button on the bar between the trees)
+// docks it at the frame's left, beside the MDI client; its edge and the bar
+// are dragged with the mouse; the preferences and the file's properties
+// open from the menus; dock, widths and bar are there again next run.
+TEST_F(HotlistWindowOfFile, DocksSplitsAndKeepsItsSettings) {
+    HWND view = Showing("/two.html");
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopUntil([] { return HotlistSplitter() != nullptr; }, 20000);
+    ASSERT_NE(HotlistSplitter(), nullptr);
+    EXPECT_TRUE(GetWindowLongA(HotlistWindowHandle(), GWL_EXSTYLE) & WS_EX_MDICHILD) << "it floats at first";
+
+    RECT bar;
+    GetClientRect(HotlistSplitter(), &bar);
+    MenuSeen seen = ItemMenu(HotlistSplitter(), {bar.right / 2, 2}, {VK_DOWN, VK_RETURN});
+    EXPECT_EQ(seen.firstId, static_cast<UINT>(CMD_HL_DOCKING));
+    ASSERT_TRUE(PumpUntil([] {
+        HWND w = HotlistWindowHandle();
+        return w && !(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_MDICHILD) && HotlistSplitter();
+    }, std::chrono::seconds(10)));
+    HWND docked = HotlistWindowHandle();
+    EXPECT_EQ(GetParent(docked), frame_);
+    RECT window, client;
+    auto inFrame = [&](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    window = inFrame(docked);
+    client = inFrame(g_mdiClient);
+    const int width = HotlistWindowPrefs().cxDocked;
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.right - window.left, width);
+    EXPECT_EQ(client.left, width) << "the MDI client stands beside it";
+    CheckWindowScreenshot(frame_, "hotlist-docked");
+
+    // The right edge dragged 60 pixels to the right.
+    RECT inside;
+    GetClientRect(docked, &inside);
+    const POINT edge = {inside.right - 2, inside.bottom / 2};
+    SendMouseTo(docked, edge);
+    INPUT press[2] = {MouseInput(MOUSEEVENTF_LEFTDOWN),
+                      MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, ScreenPoint(docked, {edge.x + 30, edge.y}))};
+    SendInput(2, press, sizeof(INPUT));
+    PumpFor(std::chrono::milliseconds(200));
+    SendMouseTo(docked, {edge.x + 60, edge.y});
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return HotlistWindowPrefs().cxDocked != width; }, std::chrono::seconds(10)));
+    EXPECT_EQ(HotlistWindowPrefs().cxDocked, width + 60);
+    EXPECT_EQ(inFrame(g_mdiClient).left, width + 60);
+
+    // The bar between the trees dragged 40 pixels down.
+    HWND folders = HotlistFolderTree();
+    RECT tree;
+    GetClientRect(folders, &tree);
+    const int treeHeight = inFrame(folders).bottom - inFrame(folders).top;
+    GetClientRect(HotlistSplitter(), &bar);
+    const POINT grip = {bar.right / 2, 2};
+    SendMouseTo(HotlistSplitter(), grip);
+    INPUT down[2] = {MouseInput(MOUSEEVENTF_LEFTDOWN),
+                     MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                                ScreenPoint(HotlistSplitter(), {grip.x, grip.y + 20}))};
+    SendInput(2, down, sizeof(INPUT));
+    PumpFor(std::chrono::milliseconds(200));
+    const POINT below = ScreenPoint(HotlistSplitter(), {grip.x, grip.y + 40});
+    POINT inDocked = below;
+    ScreenToClient(docked, &inDocked);
+    SendMouseTo(docked, inDocked);
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return inFrame(folders).bottom - inFrame(folders).top != treeHeight; },
+                          std::chrono::seconds(10)));
+    EXPECT_EQ(inFrame(folders).bottom - inFrame(folders).top, treeHeight + 40);
+
+    // "HotList Preferences" from the window's menu: plain menus, and a
+    // width beyond the limit taken as 90 percent.
+    {
+        DialogDriver driver("HotList Preferences", [&](HWND dialog) {
+            CheckWindowScreenshot(dialog, "hotlist-preferences");
+            SendDlgItemMessageA(dialog, IDC_HL_PLAIN_MENUS, BM_CLICK, 0, 0);
+            SetDlgItemTextA(dialog, IDC_HL_MENU_WIDTH, "95");
+        }, IDOK);
+        GetClientRect(HotlistSplitter(), &bar);
+        ItemMenu(HotlistSplitter(), {bar.right / 2, 2}, {'P'});
+        RunLoopUntil([&] { return driver.Found() && !FindWindowByClass("#32770", "HotList Preferences"); }, 60000);
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_FALSE(GetHotlist()->MenuSettings().ownerDraw);
+    EXPECT_EQ(GetHotlist()->MenuSettings().maxWidthRatio, 90);
+
+    // "HotList Properties" on the root row ("Hotlist") shows the file.
+    ClickRow(folders, 0);
+    std::string shownFile;
+    {
+        DialogDriver driver("HotList Properties", [&](HWND dialog) {
+            shownFile = FieldText(dialog, IDC_HL_FILE_NAME);
+            CheckWindowScreenshot(dialog, "hotlist-file-properties");
+        }, IDOK);
+        ItemMenu(folders, RowPoint(folders, 0), {'R'});
+        RunLoopUntil([&] { return driver.Found() && !FindWindowByClass("#32770", "HotList Properties"); }, 60000);
+        EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_EQ(shownFile, hotlistFile_);
+
+    // The next run shows it docked again, as wide and as split.
+    const int kept = HotlistWindowPrefs().cxDocked, split = HotlistWindowPrefs().ySplitter;
+    DestroyHotlist();
+    char value[32] = "";
+    GetPrivateProfileStringA("HOTLISTWINDOW", "isDocked", "", value, sizeof value, ini_.c_str());
+    EXPECT_STREQ(value, "1");
+    GetPrivateProfileStringA("HOTLISTWINDOW", "fUseMenuOwnerDraw", "", value, sizeof value, ini_.c_str());
+    EXPECT_STREQ(value, "0");
+    HotlistWindowPrefs() = HotlistWindowSettings{};
+    CreateHotlist(hotlistFile_.c_str());
+    EXPECT_EQ(HotlistWindowPrefs().cxDocked, kept);
+    EXPECT_EQ(HotlistWindowPrefs().ySplitter, split);
+    EXPECT_TRUE(HotlistWindowPrefs().isDocked);
+    EXPECT_FALSE(GetHotlist()->MenuSettings().ownerDraw);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopUntil([] { return HotlistSplitter() != nullptr; }, 20000);
+    ASSERT_NE(HotlistSplitter(), nullptr);
+    EXPECT_EQ(GetParent(HotlistWindowHandle()), frame_);
+    EXPECT_EQ(inFrame(HotlistWindowHandle()).right - inFrame(HotlistWindowHandle()).left, kept);
 }
 
 }  // namespace
+
+// The "&Lists" menu of the frame's bar on a hotlist with a folder of more
+// entries than the screen holds: its menu lists as many as fit and ends in
+// "More Items...", which shows the window on that folder; an entry of
+// another folder, chosen with the keys, opens its page.
+class HotlistMenus : public HotlistWindows {
+protected:
+    void SetUp() override {
+        std::string file = "Zintu Hotlist version 2.0\r\n\r\n#FOLDER\r\n\tNAME=Big\r\n\tORDER=0\r\n\r\n";
+        for (int i = 0; i < kBig; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, "Entry %03d", i);
+            file += "#URL\r\n\tNAME=" + std::string(name) + "\r\n\tURL=" + Url("/one.html") + "\r\n\tORDER=" +
+                    std::to_string(i) + "\r\n\r\n";
+        }
+        file += "-\r\n#FOLDER\r\n\tNAME=Small\r\n\tORDER=1\r\n\r\n"
+                "#URL\r\n\tNAME=A & B\r\n\tURL=" + Url("/two.html") + "\r\n\tORDER=0\r\n\r\n-\r\n-\r\n";
+        WriteWholeFile(hotlistFile_, file);
+        HotlistWindows::SetUp();
+    }
+
+    // The pop-up menus on screen, the top one last.
+    static BOOL CALLBACK AddPopup(HWND w, LPARAM out) {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (!strcmp(name, "#32768") && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+        return TRUE;
+    }
+    static std::vector<HWND> Popups() {
+        std::vector<HWND> found;
+        EnumWindows(AddPopup, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static HMENU MenuOf(HWND popup) { return reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)); }
+    static std::string ItemText(HMENU menu, int at) {
+        char text[256] = "";
+        GetMenuStringA(menu, static_cast<UINT>(at), text, sizeof text, MF_BYPOSITION);
+        return text;
+    }
+
+    // What a folder's sub-menu held.
+    struct SubMenuSeen {
+        bool opened = false;
+        int items = 0;
+        std::vector<std::string> texts;  // the plain items' texts, "" for the others
+        std::vector<UINT> types;
+    };
+
+    // Clicks "&Lists" in the bar; from another thread, the keys go down to
+    // the folder's row, open its menu, which is read and pictured, then
+    // the last keys choose in it.
+    SubMenuSeen OpenFolderMenu(int folderRow, const std::vector<WORD>& keys, const std::string& shot) {
+        HMENU bar = GetMenu(frame_);
+        int lists = -1;
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            if (ItemText(bar, i) == "&Lists") lists = i;
+        }
+        EXPECT_GE(lists, 0) << "no &Lists in the bar";
+        SubMenuSeen seen;
+        if (lists < 0) return seen;
+        RECT item = {};
+        GetMenuItemRect(frame_, bar, static_cast<UINT>(lists), &item);
+        POINT at = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ScreenToClient(frame_, &at);
+        SendMouseTo(frame_, at);
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            auto press = [](WORD key) {
+                INPUT in[2] = {};
+                in[0].type = in[1].type = INPUT_KEYBOARD;
+                in[0].ki.wVk = in[1].ki.wVk = key;
+                in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+                SendInput(2, in, sizeof in[0]);
+                Sleep(150);
+            };
+            for (int i = 0; i < 600 && Popups().empty(); ++i) Sleep(50);
+            if (Popups().empty()) {
+                done = true;
+                return;
+            }
+            Sleep(300);
+            for (int i = 0; i <= folderRow; ++i) press(VK_DOWN);
+            press(VK_RIGHT);
+            for (int i = 0; i < 600 && Popups().size() < 2; ++i) Sleep(50);
+            std::vector<HWND> popups = Popups();
+            if (popups.size() >= 2) {
+                HMENU root = GetSubMenu(GetMenu(frame_), lists);
+                for (HWND p : popups) {
+                    HMENU menu = MenuOf(p);
+                    if (menu == root) continue;
+                    seen.opened = true;
+                    seen.items = GetMenuItemCount(menu);
+                    for (int i = 0; i < seen.items; ++i) {
+                        MENUITEMINFOA info{};
+                        info.cbSize = sizeof info;
+                        info.fMask = MIIM_FTYPE;
+                        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+                        seen.types.push_back(info.fType);
+                        seen.texts.push_back(info.fType & (MFT_OWNERDRAW | MFT_SEPARATOR) ? "" : ItemText(menu, i));
+                    }
+                    Sleep(300);
+                    if (!shot.empty()) CheckWindowScreenshot(p, shot);
+                }
+            }
+            for (WORD key : keys) press(key);
+            // A menu the keys left open is closed.
+            for (int i = 0; i < 40 && !Popups().empty(); ++i) Sleep(100);
+            for (int i = 0; i < 4 && !Popups().empty(); ++i) {
+                PostMessageA(Popups().back(), WM_KEYDOWN, VK_ESCAPE, 0);
+                Sleep(200);
+            }
+            done = true;
+        });
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, click, sizeof(INPUT));
+        RunLoopUntil([&] { return done.load() && Popups().empty(); }, 60000);
+        watcher.join();
+        PumpFor(std::chrono::milliseconds(200));
+        return seen;
+    }
+    static constexpr int kBig = 120;
+};
+
+TEST_F(HotlistMenus, AFolderLargerThanTheScreenEndsInMoreItems) {
+    HWND view = Showing("/one.html");
+    ASSERT_NE(view, nullptr);
+    const int limit = GetSystemMetrics(SM_CYSCREEN) / GetSystemMetrics(SM_CYMENU);
+    ASSERT_LT(limit - 8, kBig) << "the screen holds the whole folder";
+
+    // The root's menu: its three commands and a separator, then Big and
+    // Small (folders by title); Big is the fourth row down.
+    SubMenuSeen big = OpenFolderMenu(3, {VK_UP, VK_RETURN}, "hotlist-menu");
+    ASSERT_TRUE(big.opened);
+    // Three commands and a separator, as many entries as fit, a separator
+    // and "More Items...".
+    ASSERT_EQ(big.items, 4 + (limit - 8) + 2);
+    EXPECT_EQ(big.texts[0], "Add Current Document Here...");
+    EXPECT_EQ(big.texts[1], "Set as Active Folder");
+    EXPECT_EQ(big.texts[2], "Open All Folder Items");
+    EXPECT_TRUE(big.types[3] & MFT_SEPARATOR);
+    EXPECT_TRUE(big.types[4] & MFT_OWNERDRAW) << "entries are drawn by the program";
+    EXPECT_TRUE(big.types[big.items - 2] & MFT_SEPARATOR);
+    EXPECT_EQ(big.texts[big.items - 1], "More Items...");
+
+    // "More Items..." (Up from the first item) showed the window on Big,
+    // with all of its entries.
+    ASSERT_TRUE(PumpUntil([] { return HotlistWindowHandle() != nullptr; }, std::chrono::seconds(10)));
+    HotlistItem* active = &GetHotlist()->ActiveFolder();
+    EXPECT_EQ(active->Name(), "Big");
+    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
+    EXPECT_EQ(GetTreeItemData(folders, static_cast<int>(SendTree(folders, ZT_GETCURRENT, 0, 0))),
+              reinterpret_cast<LPARAM>(active));
+    EXPECT_EQ(SendTree(entries, ZT_GETCOUNT, 0, 0), kBig);
+
+    // Plain menus for a screen reader: the entry's name as its text, "&"
+    // kept as it is; its command opens the page in the active window.
+    GetHotlist()->MenuSettings().ownerDraw = false;
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    const int twos = Requests("/two.html");
+    SubMenuSeen small = OpenFolderMenu(4, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, "");
+    ASSERT_TRUE(small.opened);
+    ASSERT_EQ(small.items, 5);
+    EXPECT_EQ(small.texts[4], "A && B");
+    EXPECT_TRUE(WaitFor(view, Url("/two.html"))) << Shown(view);
+    EXPECT_EQ(Requests("/two.html"), twos + 1);
+}
