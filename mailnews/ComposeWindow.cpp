@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/AppGlobals.h"
 #include "core/CommandDispatcher.h"
@@ -19,6 +20,8 @@
 #include "core/CoarseClock.h"
 #include "core/Dates.h"
 #include "mailnews/MailFile.h"
+#include "mailnews/NewsArticleText.h"
+#include "mailnews/NewsHeaders.h"
 #include "mailnews/NewsPosting.h"
 #include "net/NntpConnection.h"
 #include "net/UrlAuthority.h"
@@ -56,6 +59,16 @@ std::string FieldText(HWND panel, int id) {
     const int n = GetWindowTextA(field, &text[0], static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(std::max(n, 0)));
     return text;
+}
+
+// The subject an answer or a forward gives the next compose window.
+std::string& WaitingSubject() {
+    static std::string subject;
+    return subject;
+}
+bool& SubjectWaiting() {
+    static bool waiting = false;
+    return waiting;
 }
 
 // The fields of a mailto address: the recipient before '?', and of the
@@ -110,16 +123,37 @@ protected:
         if (SplitPostingUrl(url, posting)) SetDlgItemTextA(Handle(), IDC_MAIL_NEWSGROUPS, posting.groups.c_str());
         // Taken once: the next window starts empty.
         if (g_windowList) g_windowList->SetComposeUrl(nullptr);
+        // An answer's subject wins over one the address carries.
+        if (SubjectWaiting()) {
+            SetDlgItemTextA(Handle(), IDC_MAIL_SUBJECT, WaitingSubject().c_str());
+            SetComposeSubject(nullptr);
+        }
+        AddSignature();
         return TRUE;
     }
     INT_PTR OnCommand(UINT, WPARAM wParam, LPARAM) override {
-        if (LOWORD(wParam) != IDC_MAIL_SEND || HIWORD(wParam) != 0) return FALSE;
-        SendComposeWindow(Handle());
+        if (HIWORD(wParam) != 0) return FALSE;
+        if (LOWORD(wParam) == IDC_MAIL_SEND) SendComposeWindow(Handle());
+        else if (LOWORD(wParam) == IDC_MAIL_INCLUDE) IncludeSourceArticle(Handle());
+        else return FALSE;
         return TRUE;
     }
     void OnFinalMessage() override { delete this; }
 
 private:
+    // The signature file of the settings (its first 5000 bytes) below an
+    // empty line.
+    void AddSignature() {
+        const char* path = Setting(PrefText::MailSignatureFile);
+        std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+        if (!file) return;
+        char buffer[5000];
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+        const std::string body = "\r\n" + WithCrLf(std::string_view(buffer, n));
+        SetDlgItemTextA(Handle(), IDC_MAIL_BODY, body.c_str());
+    }
+
     // The fields take the panel's width; the body the rest of the panel.
     void Layout(int width, int height) {
         for (int id : {IDC_MAIL_TO, IDC_MAIL_NEWSGROUPS, IDC_MAIL_CC, IDC_MAIL_BCC, IDC_MAIL_SUBJECT, IDC_MAIL_BODY}) {
@@ -169,7 +203,9 @@ public:
         if (!entry || !entry->handler || !panel || mail_ == Side::kPending || news_ == Side::kPending) return;
         const std::string to = FieldText(panel, IDC_MAIL_TO), cc = FieldText(panel, IDC_MAIL_CC),
                           bcc = FieldText(panel, IDC_MAIL_BCC), groups = FieldText(panel, IDC_MAIL_NEWSGROUPS);
-        const bool mail = !(to.empty() && cc.empty() && bcc.empty());
+        // A mail goes to its To and CC; blind copies ride along with them
+        // and alone are no message to send.
+        const bool mail = !(to.empty() && cc.empty());
         if (!mail && groups.empty()) {
             if (g_messageBoxes) g_messageBoxes->ShowError(Handle(), IDS_NO_RECIPIENT, nullptr, nullptr);
             return;
@@ -185,8 +221,7 @@ public:
         if (!mail && mail_ == Side::kFailed) mail_ = Side::kIdle;
         if (groups.empty() && news_ == Side::kFailed) news_ = Side::kIdle;
         if (mail && mail_ != Side::kDone) SendMail(*entry, panel, to, cc, bcc);
-        if (news)
-            StartPosting(*entry, server, groups, FieldText(panel, IDC_MAIL_SUBJECT), FieldText(panel, IDC_MAIL_BODY));
+        if (news) StartPosting(*entry, server, groups, FieldText(panel, IDC_MAIL_SUBJECT), NewsBody(panel));
         CloseWhenFinished();
     }
 
@@ -297,6 +332,24 @@ private:
 
     HWND FieldsPanel() const;
 
+    // The body as posted: with [NEWS] FORCEWRAP LINES the lines as the
+    // editor shows them wrapped, each ending in CR LF. The editor's own
+    // lines are asked for, as not every editor marks its soft breaks in
+    // its text.
+    static std::string NewsBody(HWND panel) {
+        const std::string body = FieldText(panel, IDC_MAIL_BODY);
+        if (!g_preferences || !g_preferences->Get(PrefInt::NewsForceWrapLines) || body.empty()) return body;
+        HWND editor = GetDlgItem(panel, IDC_MAIL_BODY);
+        const LRESULT lines = SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
+        std::vector<size_t> starts;
+        for (LRESULT i = 0; i < lines; ++i) {
+            const LRESULT start = SendMessageA(editor, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+            if (start < 0) break;
+            starts.push_back(static_cast<size_t>(start));
+        }
+        return WrapAtLineStarts(body, starts);
+    }
+
     void SendMail(ComposeWindowEntry& entry, HWND panel, const std::string& to, const std::string& cc,
                   const std::string& bcc) {
         UrlRegistry* registry = UrlRegistry::Instance();
@@ -342,6 +395,12 @@ private:
         if (FormatNowHttp(date, sizeof date)) article.date = date;
         const char* host = GetLocalHostName();
         article.messageId = MakeNewsMessageId(CoarseClockNow(), ++posted, article.address, host ? host : "");
+        // An answer names the article it answers and that one's chain.
+        if (const auto* source =
+                g_windowList ? static_cast<const NewsArticleBody*>(g_windowList->GetComposeSourceArticle(Handle()))
+                             : nullptr)
+            article.references = AnswerReferences(source->HeaderValue(news_headers::kReferences),
+                                                  source->HeaderValue(news_headers::kMessageId));
         NntpConnection* connection =
             server.secure ? CreateSecureNewsConnection(entry.handler.get(), server.host.c_str(), server.port, false)
                           : new NntpConnection(entry.handler.get(), server.host.c_str(), server.port, false);
@@ -407,8 +466,14 @@ private:
     void CloseWhenFinished() {
         const bool open = mail_ == Side::kPending || mail_ == Side::kFailed || news_ == Side::kPending ||
                           news_ == Side::kFailed;
-        if (!open && (mail_ == Side::kDone || news_ == Side::kDone))
-            SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Handle()), 0);
+        if (open || (mail_ != Side::kDone && news_ != Side::kDone)) return;
+        // A copy of what went to the outbox of the settings, if any; a
+        // failure is told and the window closes all the same.
+        HWND window = Handle();
+        if (const char* outbox = Setting(PrefText::MailOutFile)) (void)SaveComposeToFile(window, outbox, true);
+        // A box about the outbox ran its own loop: the window may be gone.
+        if (IsWindow(window) && WindowBase::FromHandle(window) == this)
+            SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     }
 
     static std::string TextSetting(PrefText setting) {
@@ -481,6 +546,11 @@ LRESULT CmdPost(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT CmdInclude(HWND, UINT, WPARAM, LPARAM) {
+    IncludeSourceArticle(g_frameWindow);
+    return 0;
+}
+
 LRESULT CmdSend(HWND, UINT, WPARAM, LPARAM) {
     SendComposeWindow(g_frameWindow);
     return 0;
@@ -526,7 +596,7 @@ void SendComposeWindow(HWND window) {
         compose->Send();
 }
 
-bool SaveComposeToFile(HWND window, const char* path) {
+bool SaveComposeToFile(HWND window, const char* path, bool append) {
     window = ComposeWindowOf(window);
     HWND panel = window ? FieldsPanelOf(window) : nullptr;
     if (!panel || !path) return false;
@@ -539,14 +609,15 @@ bool SaveComposeToFile(HWND window, const char* path) {
     fields.body = FieldText(panel, IDC_MAIL_BODY);
     const std::string text = FormatMailFile(fields);
     HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = std::fopen(path, append ? "ab" : "wb");
     bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file && std::fclose(file) != 0) written = false;
     SetCursor(before);
     if (!written) {
-        // Half a mail file would open as damaged: none is left.
-        if (file) std::remove(path);
-        if (g_messageBoxes) g_messageBoxes->ShowError(window, IDS_MAIL_FILE_NOT_SAVED, nullptr, nullptr);
+        // Half a mail file would open as another message: none is left
+        // (an outbox keeps the messages it held).
+        if (file && !append) std::remove(path);
+        if (g_messageBoxes) g_messageBoxes->ShowError(window, IDS_MAIL_NOT_SAVED, nullptr, nullptr);
     }
     return written;
 }
@@ -556,16 +627,19 @@ bool SaveComposeWindowAs(HWND window) {
     if (!window) return false;
     char name[MAX_PATH] = "";
     if (!ShowSaveFileDialog(window, IDS_SAVE_MAIL_FILE, IDS_MAIL_FILE_FILTER, name, "")) return false;
-    return SaveComposeToFile(window, name);
+    return SaveComposeToFile(window, name, false);
 }
 
 HWND OpenMailFile(const char* path) {
     std::string text;
     ComposeFields fields;
-    if (!path || !ReadWholeFile(path, text) || !ParseMailFile(text, fields)) {
+    if (!path || !ReadWholeFile(path, text)) {
         if (g_messageBoxes) g_messageBoxes->ShowError(g_frameWindow, IDS_MAIL_FILE_DAMAGED, nullptr, nullptr);
         return nullptr;
     }
+    ParseMailFile(text, fields);
+    // The editor shows lines that end in CR LF.
+    fields.body = WithCrLf(fields.body);
     // Always a window of its own: what another compose window holds is the
     // user's and stays.
     if (g_windowList) g_windowList->SetComposeUrl(nullptr);
@@ -581,8 +655,29 @@ void RegisterComposeCommands() {
         {CMD_NEW_MAIL, CmdNewMail},
         {CMD_SEND, CmdSend},
         {CMD_POST, CmdPost},
+        {CMD_INCLUDE, CmdInclude},
     };
     RegisterCommands(bindings);
     SetComposeWindowOpener(OpenForUrl);
     SetMailFileOpener(OpenMailFile);
+}
+
+void SetComposeSubject(const char* subject) {
+    SubjectWaiting() = subject != nullptr;
+    WaitingSubject() = subject ? subject : "";
+}
+
+HWND ComposeFieldsPanel(HWND compose) {
+    compose = ComposeWindowOf(compose);
+    return compose ? FieldsPanelOf(compose) : nullptr;
+}
+
+void IncludeSourceArticle(HWND window) {
+    window = ComposeWindowOf(window);
+    HWND panel = window ? FieldsPanelOf(window) : nullptr;
+    const auto* article =
+        panel ? static_cast<const NewsArticleBody*>(g_windowList->GetComposeSourceArticle(window)) : nullptr;
+    if (!article) return;
+    const std::string body = QuoteArticleBody(article->BodyText(), FieldText(panel, IDC_MAIL_BODY));
+    SetDlgItemTextA(panel, IDC_MAIL_BODY, body.c_str());
 }

@@ -29,12 +29,21 @@ void SendComposeWindow(HWND window);
 void RegisterComposeCommands();
 
 // The mail file (".pst") of a compose window (the frame: its active compose
-// window), written whole or not at all; a failure is told. True when it
-// was written.
-bool SaveComposeToFile(HWND window, const char* path);
+// window), written whole or not at all, or appended to an outbox; a
+// failure is told (21380). True when it was written.
+bool SaveComposeToFile(HWND window, const char* path, bool append = false);
 // The same at a name the user chooses in the save dialog (20091).
 bool SaveComposeWindowAs(HWND window);
 // Opens a new compose window holding the fields and body of a mail file; a
-// file that cannot be read or is damaged is told and opens nothing. Null
-// when no window was opened.
+// file that cannot be read is told and opens nothing. Null when no window
+// was opened.
 HWND OpenMailFile(const char* path);
+
+// The subject the next compose window takes (an answer's or a forward's),
+// over one its address carries; null for none.
+void SetComposeSubject(const char* subject);
+// The fields panel ("MAILCLIENT") of a compose window, or null.
+HWND ComposeFieldsPanel(HWND compose);
+// Puts the article the window answers (the window list's source article),
+// quoted, in front of the body (the frame: its active compose window).
+void IncludeSourceArticle(HWND window);

@@ -11,84 +11,73 @@ struct HeaderLine {
     std::string ComposeFields::*field;
 };
 
-// In the order they are written and must be read.
+// In the order they are written.
 const HeaderLine kHeaders[] = {
     {"To : ", &ComposeFields::to},           {"Newsgroup : ", &ComposeFields::newsgroups},
     {"CC : ", &ComposeFields::cc},           {"BCC : ", &ComposeFields::bcc},
     {"Subject : ", &ComposeFields::subject},
 };
-const char kBodyName[] = "Body : ";
+constexpr size_t kHeaderCount = sizeof kHeaders / sizeof kHeaders[0];
+constexpr size_t kLongestValue = 998;
 
-// Longer than anything a compose window holds: a count beyond it is damage,
-// not a body.
-constexpr size_t kMaxBody = 64u << 20;
-
-std::string Escaped(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+std::string OneLine(const std::string& value) {
+    std::string out = value.substr(0, kLongestValue);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n') c = ' ';
     }
     return out;
-}
-
-bool Unescape(std::string_view value, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c == '\r') return false;
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i == value.size()) return false;
-        switch (value[i]) {
-            case '\\': out += '\\'; break;
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            default: return false;
-        }
-    }
-    return true;
-}
-
-// Takes the next line (without its LF) that begins with the name, any case;
-// the value is what follows the name.
-bool TakeLine(std::string_view& text, const char* name, std::string_view& value) {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return false;
-    std::string_view line = text.substr(0, end);
-    if (!StartsWithNoCase(line, name)) return false;
-    value = line.substr(std::string_view(name).size());
-    text.remove_prefix(end + 1);
-    return true;
 }
 
 }  // namespace
 
 std::string FormatMailFile(const ComposeFields& fields) {
-    std::string out;
-    for (const HeaderLine& h : kHeaders) out.append(h.name).append(Escaped(fields.*h.field)).append("\n");
-    out.append(kBodyName).append(std::to_string(fields.body.size())).append("\n").append(fields.body);
-    return out;
+    std::string text;
+    for (const HeaderLine& h : kHeaders) text.append(h.name).append(OneLine(fields.*h.field)).append("\n");
+    text.append(fields.body).append("\n\n");
+    // As a text file of the system: every LF is written as CR LF.
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
 }
 
-bool ParseMailFile(std::string_view text, ComposeFields& out) {
+void ParseMailFile(std::string_view bytes, ComposeFields& out) {
+    // Read as a text file: CR LF is one line end.
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
     ComposeFields read;
-    std::string_view value;
-    for (const HeaderLine& h : kHeaders) {
-        if (!TakeLine(text, h.name, value) || !Unescape(value, read.*h.field)) return false;
+    bool seen[kHeaderCount] = {};
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        const std::string_view line(text.data() + at, end - at);
+        size_t k = 0;
+        while (k < kHeaderCount && (seen[k] || !StartsWithNoCase(line, kHeaders[k].name))) ++k;
+        if (k == kHeaderCount) break;
+        seen[k] = true;
+        read.*kHeaders[k].field = std::string(line.substr(std::string_view(kHeaders[k].name).size()));
+        at = end + 1;
     }
-    if (!TakeLine(text, kBodyName, value) || value.empty() || value.size() > 9) return false;
-    size_t count = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return false;
-        count = count * 10 + static_cast<size_t>(c - '0');
-    }
-    if (count > kMaxBody || count != text.size()) return false;
-    read.body.assign(text.data(), text.size());
+    std::string body = text.substr(at);
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n\n") == 0) body.resize(body.size() - 2);
+    read.body = std::move(body);
     out = std::move(read);
-    return true;
+}
+
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
 }

@@ -1,19 +1,22 @@
 // The mail file (".pst") of a compose window: what the user was writing,
-// kept to be opened again later. A text file of six header lines and the
-// body byte for byte:
+// kept to be opened again later. A text file of five header lines, the
+// body and an empty line:
 //
 //   To : <value>
 //   Newsgroup : <value>
 //   CC : <value>
 //   BCC : <value>
 //   Subject : <value>
-//   Body : <number of bytes>
-//   <the body, exactly that many bytes, to the end of the file>
+//   <the body, as the body editor holds it>
+//   <empty line>
 //
-// Lines end in LF. A value keeps '\' as "\\", CR as "\r" and LF as "\n", so
-// that no value can end its line early. The header names are read in any
-// case. The body's count lets the reader tell a whole file from one that
-// was cut short or grew: such a file is refused as a whole.
+// written as a text file of the system (each line end CR LF, so a body
+// line ending in CR LF is stored as CR CR LF). Reading takes each header
+// line by its beginning in any case, each name once, up to the first other
+// line, which starts the body; a file with no header lines is all body.
+// The body comes back byte for byte, even when its lines look like header
+// lines. A value holds no line end: one written is replaced by a blank, so
+// that no value can add a line of its own.
 #pragma once
 #include <string>
 #include <string_view>
@@ -28,8 +31,13 @@ struct ComposeFields {
     }
 };
 
+// The bytes of the file.
 std::string FormatMailFile(const ComposeFields& fields);
 
-// Fills out from a whole file's text; false, leaving out as it was, when
-// the text is not a whole mail file.
-[[nodiscard]] bool ParseMailFile(std::string_view text, ComposeFields& out);
+// Fills out from the bytes of a file (as FormatMailFile writes them, or
+// with bare LF line ends).
+void ParseMailFile(std::string_view bytes, ComposeFields& out);
+
+// The body editor's form of a text: every LF that does not follow a CR
+// gets one.
+std::string WithCrLf(std::string_view text);

@@ -102,3 +102,39 @@ std::string MakeNewsMessageId(uint32_t time, uint32_t count, const std::string& 
     std::snprintf(id, sizeof id, "<zintu.%08lx.%lu@", static_cast<unsigned long>(time), static_cast<unsigned long>(count));
     return id + domain.substr(0, 60) + ">";
 }
+
+std::string ReplySubject(std::string_view subject) {
+    std::string out = StartsWithNoCase(subject, "re:") ? std::string(subject) : "Re: " + std::string(subject);
+    if (out.size() > 495) out.resize(495);
+    return out;
+}
+
+std::string QuoteArticleBody(std::string_view body, std::string_view written) {
+    constexpr size_t kBlock = 65470;
+    std::string out;
+    size_t at = 0;
+    while (at < body.size()) {
+        size_t end = body.find('\n', at);
+        const size_t next = end == std::string_view::npos ? body.size() : end + 1;
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view line = body.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at = next;
+        if (out.size() + line.size() + 4 + written.size() > kBlock) continue;
+        out.append("> ").append(line).append("\r\n");
+    }
+    return out.append(written);
+}
+
+std::string WrapAtLineStarts(std::string_view body, const std::vector<size_t>& lineStarts) {
+    std::string out;
+    out.reserve(body.size() + 2 * lineStarts.size());
+    size_t from = 0;
+    for (size_t start : lineStarts) {
+        if (start <= from || start >= body.size()) continue;
+        out.append(body.substr(from, start - from));
+        if (body[start - 1] != '\n') out.append("\r\n");
+        from = start;
+    }
+    return out.append(body.substr(from));
+}

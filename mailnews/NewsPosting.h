@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The groups and server a "newspost:" or "snewspost:" address names:
 // "newspost:comp.lang.misc" or "newspost://server[:port]/comp.lang.misc".
@@ -47,3 +48,17 @@ std::string BuildNewsArticle(const NewsArticleFields& fields);
 // A message id unique to this program: the time, a count kept by the
 // caller, and the domain of the mail address (or the given host).
 std::string MakeNewsMessageId(uint32_t time, uint32_t count, const std::string& address, const std::string& host);
+
+// The subject of an answer: "Re: " in front unless the subject begins with
+// "re:" in any case; at most 495 characters.
+std::string ReplySubject(std::string_view subject);
+
+// The body of an answer or a forward: every line of the article's body
+// behind "> " (lines end in CR LF), then the text already written. A line
+// that would carry the whole past 65470 bytes is left out.
+std::string QuoteArticleBody(std::string_view body, std::string_view written);
+
+// The body as the editor shows it wrapped: a line end (CR LF) wherever one
+// of the editor's lines (starting at the given offsets) begins without one
+// before it.
+std::string WrapAtLineStarts(std::string_view body, const std::vector<size_t>& lineStarts);

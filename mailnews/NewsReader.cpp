@@ -18,6 +18,7 @@
 #include "documents/DocumentList.h"
 #include "layout/FormControl.h"
 #include "layout/PaintDevice.h"
+#include "mailnews/ArticleTree.h"
 #include "mailnews/NewsArticleLayout.h"
 #include "mailnews/NewsArticleText.h"
 #include "mailnews/NewsHeaders.h"
@@ -343,10 +344,8 @@ private:
                 break;
             case kNewsUrlArticle:
                 // Read now, and so it stays through the next runs.
-                if (NewsGroup* g = server_->FindGroup(parts_.group, true, Store().Directory())) {
-                    if (NewsArticle* a = g->FindArticle(parts_.first, header_.c_str(), kDefaultArticleMask))
-                        a->SetRead(true);
-                }
+                if (NewsGroup* g = server_->FindGroup(parts_.group, true, Store().Directory()))
+                    g->MarkArticle(parts_.first, true, header_.c_str(), kDefaultArticleMask);
                 break;
             default:
                 break;
@@ -368,25 +367,54 @@ private:
         return page + "</UL>\n</BODY></HTML>\n";
     }
 
-    // The group's articles, one row each, the unread in bold.
+    // The group's articles, one row each, the unread in bold, threaded by
+    // their references (an answer indented below what it answers) and
+    // sorted as the news settings say. A thread whose start never came is
+    // headed by a title row that opens nothing.
     std::string ArticleListPage() const {
         const std::string name = group_->DottedName();
         std::string page = "<HTML><HEAD><TITLE>" + EscapeHtml(name) + "</TITLE></HEAD><BODY>\n<TABLE>\n";
+        std::vector<NewsArticle*> articles;
         for (const auto& entry : group_->Articles()) {
-            const NewsArticle& a = *entry.second;
             if (parts_.first && entry.first < parts_.first) continue;
             if (parts_.last && entry.first > parts_.last) continue;
+            articles.push_back(entry.second.get());
+        }
+        ArticleTree tree(ListOptions());
+        (void)tree.BuildArticleTree(articles, true);
+        for (const ArticleTreeNode* row = tree.FirstRow(); row; row = tree.NextRow(row)) {
+            const NewsArticle& a = *row->article;
+            std::string indent;
+            for (const ArticleTreeNode* up = row->Parent(); up && up->article; up = up->Parent())
+                indent += "&nbsp;&nbsp;&nbsp;&nbsp;";
             const char* subject = a.HeaderField(news_headers::kSubject);
             const char* from = a.HeaderField(news_headers::kFrom);
             const char* date = a.HeaderField(news_headers::kDate);
-            const std::string link = NewsAddress(parts_, name + "/" + std::to_string(entry.first));
+            page += "<TR><TD>" + indent;
+            if (!tree.IsOpenable(*row)) {
+                page += EscapeHtml(ArticleSortKey(a, kSortBySubject, 1)) + "</TD><TD></TD><TD></TD></TR>\n";
+                continue;
+            }
+            const std::string link = NewsAddress(parts_, name + "/" + std::to_string(a.Number()));
             const bool unread = !a.IsRead();
-            page += "<TR><TD>" + std::string(unread ? "<B>" : "") + "<A HREF=\"" + EscapeHtml(link) + "\">" +
+            page += std::string(unread ? "<B>" : "") + "<A HREF=\"" + EscapeHtml(link) + "\">" +
                     EscapeHtml(subject && *subject ? subject : "(no subject)") + "</A>" + (unread ? "</B>" : "") +
                     "</TD><TD>" + EscapeHtml(from ? from : "") + "</TD><TD>" + EscapeHtml(date ? date : "") +
                     "</TD></TR>\n";
         }
         return page + "</TABLE>\n</BODY></HTML>\n";
+    }
+
+    // The page lists read articles too (not bold), so that every article
+    // of the group can be opened from it.
+    static ArticleTreeOptions ListOptions() {
+        ArticleTreeOptions o;
+        const int sort = g_preferences ? g_preferences->Get(PrefInt::NewsSort) : 1;
+        o.sortKey = sort == 1 ? kSortByDate : sort == 2 ? kSortBySubject : kSortBySender;
+        o.threads = !g_preferences || g_preferences->Get(PrefInt::NewsShowThreads) != 0;
+        o.openThreads = !g_preferences || g_preferences->Get(PrefInt::NewsOpenThreads) != 0;
+        o.showAll = true;
+        return o;
     }
 
     // The user may have stopped the load or asked for it again.
@@ -769,6 +797,35 @@ const NewsArticleBody* ArticleOfRecord(UrlRecord& record) {
     return article.get();
 }
 
+NewsGroup* NewsGroupOfUrl(const char* url, uint32_t* article) {
+    NewsUrlParts parts;
+    if (article) *article = 0;
+    if (!url || !ParseNewsUrl(url, parts) || (parts.type != kNewsUrlGroup && parts.type != kNewsUrlArticle))
+        return nullptr;
+    std::string host = parts.server;
+    bool secure = parts.secure;
+    if (host.empty()) {
+        const char* setting = Setting(PrefText::NewsServer);
+        host = setting ? setting : "";
+        secure = secure || (g_preferences && g_preferences->Get(PrefInt::SecureNewsServer));
+    }
+    if (host.empty()) return nullptr;
+    NewsStore& store = Store();
+    NewsServer* server = store.FindServer(host, secure, true);
+    NewsGroup* group = server ? server->FindGroup(parts.group, true, store.Directory()) : nullptr;
+    if (group && article && parts.type == kNewsUrlArticle) *article = parts.first;
+    return group;
+}
+
+void NewsGroupChanged(NewsGroup& group) {
+    NewsStore& store = Store();
+    for (const auto& server : store.Servers()) {
+        const NewsGroup* root = &group;
+        while (root->Parent()) root = root->Parent();
+        if (root == &server->Root()) server->MarkChanged();
+    }
+}
+
 int32_t OpenNewsConnections() {
     SweepLoads();
     return static_cast<int32_t>(
@@ -788,4 +845,5 @@ void InstallNewsReader() {
     SetNewsLoadStarter(&StartNewsLoad);
     SetNewsCredentialsSupplier(&SupplyNewsCredentials);
     SetDocumentMaker(kDocNewsArticle, &MakeArticleDocument);
+    RegisterNewsCommands();
 }

@@ -18,5 +18,16 @@ void EndNewsReader();
 // named once); null when the record holds no article.
 const NewsArticleBody* ArticleOfRecord(UrlRecord& record);
 
+// The group a news address of a group or of an article by number names
+// (its server's file read first), and the article's number (0 for a
+// group); null for other addresses or without a server.
+class NewsGroup;
+NewsGroup* NewsGroupOfUrl(const char* url, uint32_t* article);
+// The group's server changed: its file is written at the end of the run.
+void NewsGroupChanged(NewsGroup& group);
+
+// The News menu's commands (reply, follow-up, forward, catchup, marks).
+void RegisterNewsCommands();
+
 // News connections open now (all servers).
 int32_t OpenNewsConnections();

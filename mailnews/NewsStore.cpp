@@ -150,6 +150,32 @@ NewsArticle* NewsGroup::FindArticle(uint32_t number, const char* headerText, uin
     return made;
 }
 
+void NewsGroup::MarkArticle(uint32_t number, bool read, const char* headerText, uint32_t mask) {
+    if (articles_.empty() && number != 0 && number != UINT32_MAX) {
+        // The state is constant between these points: rebuild the flips.
+        std::vector<uint32_t> points = ranges_;
+        points.push_back(1);
+        points.push_back(number);
+        points.push_back(number + 1);
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        std::vector<uint32_t> out;
+        bool state = true;
+        for (uint32_t p : points) {
+            const bool here = p == number ? read : IsReadIn(ranges_, p);
+            if (here == state) continue;
+            out.push_back(p);
+            state = here;
+        }
+        ranges_ = std::move(out);
+        return;
+    }
+    if (NewsArticle* article = FindArticle(number, headerText, mask)) {
+        article->SetRead(read);
+        article->SetPendingFlip(false);
+    }
+}
+
 std::vector<uint32_t> NewsGroup::BuildReadRanges() const {
     if (articles_.empty()) return ranges_;
     std::vector<uint32_t> out;

@@ -32,6 +32,12 @@ public:
     bool IsRead() const { return (read_ != 0) != (pendingFlip_ != 0); }
     void SetRead(bool read) { read_ = read ? 1 : 0; }
     void SetPendingFlip(bool flip) { pendingFlip_ = flip ? 1 : 0; }
+    bool PendingFlip() const { return pendingFlip_ != 0; }
+    // The flip, if any, becomes the read state.
+    void ApplyPendingFlip() {
+        read_ = IsRead() ? 1 : 0;
+        pendingFlip_ = 0;
+    }
     const char* HeaderField(uint32_t bit) const { return headers_.Get(bit); }
     void SetHeaderField(uint32_t bit, const char* text);
     const NewsHeaderSet& Headers() const { return headers_; }
@@ -92,6 +98,10 @@ public:
     const std::map<uint32_t, std::unique_ptr<NewsArticle>>& Articles() const { return articles_; }
 
     bool IsRead(uint32_t number) const { return IsReadIn(ranges_, number); }
+    // One article read or unread: in the article list when it is there; in
+    // the stored ranges alone while the group has no list (an article
+    // opened by its address), so that the others keep their marks.
+    void MarkArticle(uint32_t number, bool read, const char* headerText, uint32_t mask);
     const std::vector<uint32_t>& StoredRanges() const { return ranges_; }
     void SetStoredRanges(std::vector<uint32_t> ranges) { ranges_ = std::move(ranges); }
     // The ranges of the article list (the stored ones when it is empty).

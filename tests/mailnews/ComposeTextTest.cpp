@@ -22,46 +22,39 @@ TEST(MailFile, EveryFieldAndTheBodyComeBackExactly) {
         {"a@b", "zintu.test", "c@d", "e@f", "Hello", "Line one\r\nLine two\r\n"},
         // Bytes of any code page, a line far past any buffer, no final line end.
         {"\xe9l\xe8ve@x", "zintu.misc,zintu.test", "", "", "Gr\xfc\xdf" "e \x80", LongLine() + "\r\n\r\n" + LongLine()},
-        // Text that looks like the file's own lines, escapes and line ends in a value.
-        {"To : x", "a\\nb", "\\", "x\r\ny", "Body : 3", "To : y\r\nBody : 99\n\n\r\r\\n"},
+        // Body lines that look like the file's own header lines, and a body
+        // that ends in empty lines or in a bare CR.
+        {"To : x", "a\\nb", "\\", "", "Subject : 3", "To : y\r\nCC : z\r\n\n\n\r\r\\n"},
+        {"", "", "", "", "", "CC : \r\n\r\n"},
+        {"", "", "", "", "", "ends in CR\r"},
         {"", "", "", "", "", std::string("nul\0byte", 8)},
     };
     for (const ComposeFields& c : cases) {
         const std::string file = FormatMailFile(c);
-        ComposeFields back;
-        ASSERT_TRUE(ParseMailFile(file, back)) << file;
+        ComposeFields back{"kept", "kept", "kept", "kept", "kept", "kept"};
+        ParseMailFile(file, back);
         EXPECT_TRUE(back == c) << file;
     }
-    // The lines a person reads in the file.
-    EXPECT_EQ(FormatMailFile({"a@b", "g", "", "", "S", "x\r\n"}),
-              "To : a@b\nNewsgroup : g\nCC : \nBCC : \nSubject : S\nBody : 3\nx\r\n");
-    ComposeFields anyCase;
-    ASSERT_TRUE(ParseMailFile("TO : a\nNEWSGROUP : g\ncc : \nbcc : \nSUBJECT : s\nbody : 0\n", anyCase));
-    EXPECT_EQ(anyCase.to, "a");
-    EXPECT_EQ(anyCase.newsgroups, "g");
+    // The lines as a text file of the system holds them: five header lines,
+    // the body (its CR LF as CR CR LF) and an empty line.
+    EXPECT_EQ(FormatMailFile({"a@b", "g", "", "", "S", "x\r\ny"}),
+              "To : a@b\r\nNewsgroup : g\r\nCC : \r\nBCC : \r\nSubject : S\r\nx\r\r\ny\r\n\r\n");
 }
 
-TEST(MailFile, ADamagedFileIsRefusedAndNothingIsFilled) {
-    const std::string whole = FormatMailFile({"a@b", "g", "c", "d", "S", "body text\r\n"});
-    const std::string damaged[] = {
-        "",
-        "Hello, world\n",
-        whole.substr(0, whole.size() - 1),                // cut short
-        whole + "more",                                    // grown
-        whole.substr(0, whole.find("Subject")),            // header lines missing
-        "Newsgroup : g\nTo : a\nCC : \nBCC : \nSubject : s\nBody : 0\n",  // out of order
-        "To : a\nNewsgroup : g\nCC : \nBCC : \nSubject : s\nBody : x\n",
-        "To : a\nNewsgroup : g\nCC : \nBCC : \nSubject : s\nBody : \n",
-        "To : a\nNewsgroup : g\nCC : \nBCC : \nSubject : s\nBody : 99999999999999999999\n",
-        "To : a\\q\nNewsgroup : g\nCC : \nBCC : \nSubject : s\nBody : 0\n",  // unknown escape
-        "To : a\\\nNewsgroup : g\nCC : \nBCC : \nSubject : s\nBody : 0\n",
-        "To : a\r\nNewsgroup : g\r\nCC : \r\nBCC : \r\nSubject : s\r\nBody : 0\r\n",
-    };
-    for (const std::string& text : damaged) {
-        ComposeFields out{"kept", "kept", "kept", "kept", "kept", "kept"};
-        EXPECT_FALSE(ParseMailFile(text, out)) << text;
-        EXPECT_TRUE(out == (ComposeFields{"kept", "kept", "kept", "kept", "kept", "kept"})) << text;
-    }
+TEST(MailFile, FilesWrittenElsewhereOpenAndNoValueAddsALine) {
+    // Bare LF line ends, names in any case, a missing header line.
+    ComposeFields read;
+    ParseMailFile("TO : a\nNEWSGROUP : g\ncc : c\nSUBJECT : s\nHello\nthere\n\n", read);
+    EXPECT_TRUE(read == (ComposeFields{"a", "g", "c", "", "s", "Hello\nthere"}));
+    EXPECT_EQ(WithCrLf(read.body), "Hello\r\nthere");
+    EXPECT_EQ(WithCrLf("a\r\nb\nc\n"), "a\r\nb\r\nc\r\n");
+    // No header lines: all of it is the body.
+    ParseMailFile("Hello, world\n", read);
+    EXPECT_TRUE(read == (ComposeFields{"", "", "", "", "", "Hello, world\n"}));
+    // A value's line break becomes a blank: it cannot start a line of its own.
+    ComposeFields injected{"a@b\r\nBCC : spy@x", "g", "", "", "S\nCC : c", "body"};
+    ParseMailFile(FormatMailFile(injected), read);
+    EXPECT_TRUE(read == (ComposeFields{"a@b  BCC : spy@x", "g", "", "", "S CC : c", "body"}));
 }
 
 TEST(NewsPosting, PostingAddressesNameTheirGroupsAndServer) {
@@ -150,6 +143,33 @@ TEST(NewsPosting, AnAnswerRefersToItsArticleAndItsChainWithinTheLimit) {
     NewsArticleFields answer{"me@x", "", "g", "Re: Hi", "", "", "<2@x>", "<1@x>"};
     EXPECT_EQ(BuildNewsArticle(answer),
               "From: me@x\r\nNewsgroups: g\r\nSubject: Re: Hi\r\nMessage-ID: <2@x>\r\nReferences: <1@x>\r\n\r\n");
+}
+
+TEST(NewsPosting, AnAnswerTakesReInItsSubjectAndQuotesTheArticle) {
+    struct Case {
+        const char *subject, *reply;
+    } const cases[] = {
+        {"Hello", "Re: Hello"}, {"Re: Hello", "Re: Hello"}, {"RE:Hello", "RE:Hello"}, {"", "Re: "},
+        {"Ready", "Re: Ready"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplySubject(c.subject), c.reply) << c.subject;
+    EXPECT_EQ(ReplySubject(std::string(600, 'x')).size(), 495u);
+
+    EXPECT_EQ(QuoteArticleBody("one\r\n\r\nthree\nlast", "My answer"), "> one\r\n> \r\n> three\r\n> last\r\nMy answer");
+    EXPECT_EQ(QuoteArticleBody("", "kept"), "kept");
+    // A line that would overflow the block is left out; what was written stays.
+    const std::string big(65000, 'b');
+    const std::string quoted = QuoteArticleBody("short\r\n" + big + "\r\nend\r\n", std::string(1000, 'w'));
+    EXPECT_EQ(quoted, "> short\r\n> end\r\n" + std::string(1000, 'w'));
+}
+
+TEST(NewsPosting, TheEditorsWrappedLinesBecomeLinesOfTheirOwn) {
+    // "one two three\r\nfour" shown as "one two ", "three", "four".
+    EXPECT_EQ(WrapAtLineStarts("one two three\r\nfour", {0, 8, 15}), "one two \r\nthree\r\nfour");
+    EXPECT_EQ(WrapAtLineStarts("no breaks", {0}), "no breaks");
+    EXPECT_EQ(WrapAtLineStarts("", {0, 5}), "");
+    // Offsets out of order or past the end change nothing.
+    EXPECT_EQ(WrapAtLineStarts("abcdef", {3, 2, 99}), "abc\r\ndef");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/Preferences.h"
 #include "net/UrlRecord.h"
 #include "resources/BrowsingIds.h"
+#include "resources/CoreIds.h"
 #include "net/UrlRegistry.h"
 #include "security/SecureConnections.h"
 #include "tests/app/TestFrame.h"
@@ -252,6 +253,72 @@ TEST_F(NewsReader, GroupsListTheirArticlesAndReadMarksStayInTheNewsFiles) {
     ASSERT_TRUE(WaitFor(view, range) && WaitShown(view)) << Shown(view);
     const std::string again = RecordBytes(CurrentDocument(view)->GetUrl());
     EXPECT_NE(again.find("<TD>" + row + "</TD>"), std::string::npos) << again;
+    EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+}
+
+// The rows of a group's list page, one line each: the thread depth, the
+// subject, "(bold)" for an unread row, "(title)" for a row that opens
+// nothing.
+std::string ListRows(const std::string& page) {
+    std::string rows;
+    for (size_t at = page.find("<TR><TD>"); at != std::string::npos; at = page.find("<TR><TD>", at + 1)) {
+        std::string cell = page.substr(at + 8, page.find("</TD>", at) - at - 8);
+        int depth = 0;
+        for (size_t n; (n = cell.find("&nbsp;&nbsp;&nbsp;&nbsp;")) == 0; ++depth) cell.erase(0, 24);
+        const bool bold = cell.rfind("<B>", 0) == 0, link = cell.find("<A HREF") != std::string::npos;
+        std::string text;
+        for (size_t i = 0, tag = 0; i < cell.size(); ++i) {
+            if (cell[i] == '<') tag = 1;
+            else if (cell[i] == '>') tag = 0;
+            else if (!tag) text += cell[i];
+        }
+        rows += std::to_string(depth) + " " + text + (bold ? " (bold)" : "") + (link ? "" : " (title)") + "\n";
+    }
+    return rows;
+}
+
+TEST_F(NewsReader, AGroupListsItsThreadsAndCatchupMarksThemReadForTheNextRunsToo) {
+    const std::string group = "news://" + Inn() + "/zintu.threads";
+    HWND view = Typed(group);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor(view, group) && WaitShown(view)) << Shown(view);
+    // An answer below what it answers (also when it came first), one whose
+    // parents never came below a title row repeating its subject, and two
+    // that answer each other once each.
+    EXPECT_EQ(ListRows(RecordBytes(CurrentDocument(view)->GetUrl())),
+              "0 Start (bold)\n"
+              "1 Re: Start (bold)\n"
+              "2 Re: Start (bold)\n"
+              "0 Lost (title)\n"
+              "1 Re: Lost (bold)\n"
+              "0 Ring (bold)\n"
+              "1 Re: Ring (bold)\n");
+    EXPECT_NE(RecordBytes(CurrentDocument(view)->GetUrl()).find("<A HREF=\"" + group + "/2\">"), std::string::npos);
+    CheckWindowScreenshot(view, "news-threads");
+
+    // News > Catchup: all read, the list shown again without bold rows.
+    SendMessageA(frame_, WM_COMMAND, CMD_CATCHUP, 0);
+    const std::string caught = "0 Start\n1 Re: Start\n2 Re: Start\n0 Lost (title)\n1 Re: Lost\n0 Ring\n1 Re: Ring\n";
+    ASSERT_TRUE(PumpUntil([&] { return Idle(view) && ListRows(RecordBytes(CurrentDocument(view)->GetUrl())) == caught; },
+                          std::chrono::seconds(15)))
+        << RecordBytes(CurrentDocument(view)->GetUrl());
+
+    // The next run reads the marks from the news files.
+    EndNewsReader();
+    (void)OpenTypedUrl(view, (group + "/1-6").c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, group + "/1-6") && WaitShown(view)) << Shown(view);
+    EXPECT_EQ(ListRows(RecordBytes(CurrentDocument(view)->GetUrl())), caught);
+
+    // Mark As Unread on an article shown: bold again in the list, and so
+    // in the next run.
+    (void)OpenTypedUrl(view, (group + "/4").c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, group + "/4") && WaitShown(view)) << Shown(view);
+    SendMessageA(frame_, WM_COMMAND, CMD_MARK_UNREAD, 0);
+    EndNewsReader();
+    (void)OpenTypedUrl(view, (group + "/1-5").c_str(), nullptr, true, 0);
+    ASSERT_TRUE(WaitFor(view, group + "/1-5") && WaitShown(view)) << Shown(view);
+    EXPECT_EQ(ListRows(RecordBytes(CurrentDocument(view)->GetUrl())),
+              "0 Start\n1 Re: Start\n2 Re: Start\n0 Lost (title)\n1 Re: Lost (bold)\n0 Ring (title)\n1 Re: Ring\n");
     EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
 }
 

@@ -69,6 +69,37 @@ TEST(NewsStoreTest, ReadRangesComeFromTheListAndAnswerForEveryNumber) {
     EXPECT_EQ(g.Articles().size(), 2u);
 }
 
+TEST(NewsStoreTest, AnArticleMarkedWithoutAListKeepsTheOthersMarks) {
+    struct Case {
+        std::vector<uint32_t> ranges;
+        uint32_t number;
+        bool read;
+        std::vector<uint32_t> after;
+    } const cases[] = {
+        {{7}, 4, false, {4, 5, 7}},        // caught up to 6, then 4 unread: 5 and 6 stay read
+        {{7}, 4, true, {7}},               // already read
+        {{}, 4, true, {1, 4, 5}},          // nothing read yet: only 4
+        {{5, 6, 7}, 5, true, {7}},         // the one unread below 6 read
+        {{5, 6, 7}, 9, true, {5, 6, 7, 9, 10}},
+        {{3}, 1, false, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        NewsGroup g("g", nullptr);
+        g.SetStoredRanges(c.ranges);
+        g.MarkArticle(c.number, c.read, nullptr, kDefaultArticleMask);
+        EXPECT_EQ(g.StoredRanges(), c.after) << c.number;
+        EXPECT_TRUE(g.Articles().empty());
+        for (uint32_t n = 1; n < 12; ++n)
+            EXPECT_EQ(g.IsRead(n), n == c.number ? c.read : IsReadIn(c.ranges, n)) << c.number << " " << n;
+    }
+    // With a list the article's own record takes the mark.
+    NewsGroup g("g", nullptr);
+    List(g, {{3, true}, {4, true}});
+    g.MarkArticle(4, false, nullptr, kDefaultArticleMask);
+    EXPECT_FALSE(g.FindArticle(4, nullptr, 0)->IsRead());
+    EXPECT_EQ(g.BuildReadRanges(), (std::vector<uint32_t>{4}));
+}
+
 TEST(NewsStoreTest, UnreadCountsMarkAllReadAndCompaction) {
     NewsGroup g("g", nullptr);
     g.SetRange(1, 20);

@@ -24,6 +24,7 @@
 #include "core/CommandLine.h"
 #include "mailnews/ComposeWindow.h"
 #include "mailnews/MailFile.h"
+#include "mailnews/NewsReader.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "resources/BrowsingIds.h"
@@ -461,8 +462,9 @@ TEST_F(ComposeWindows, NewMailOpensAComposeWindowWhoseSendReachesTheMailServer) 
     } const cases[] = {
         {CMD_NEW_MAIL_WINDOW, "friend@zintu.test", "copy@zintu.test", "", true,
          "to friend@zintu.test\nto copy@zintu.test\n"},
-        // A blind copy alone is a mail too: it goes, and is not dropped.
-        {CMD_NEW_MAIL, "", "", "hidden@zintu.test", false, "to hidden@zintu.test\n"},
+        // Blind copies go with a mail to someone.
+        {CMD_NEW_MAIL, "", "copy@zintu.test", "hidden@zintu.test", false,
+         "to copy@zintu.test\nto hidden@zintu.test\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -521,16 +523,22 @@ TEST_F(ComposeWindows, EachRefusedRecipientIsToldAndTheOthersGetTheMail) {
 }
 
 TEST_F(ComposeWindows, WithoutAMailServerOrARecipientNothingIsSentAndTheUserIsTold) {
-    // No recipient: the window stays, with what was written.
+    // No recipient, or blind copies alone: the window stays, with what was
+    // written, and the user is told.
     HWND compose = OpenedBy(CMD_NEW_MAIL);
     ASSERT_NE(compose, nullptr);
     TypeInto(Fields(compose), IDC_MAIL_SUBJECT, "Nobody");
     const int before = SunkMailCount();
-    SendMessageA(frame_, WM_COMMAND, CMD_SEND, 0);
-    RunLoopFor(500);
-    ASSERT_EQ(g_boxTexts.size(), 1u);
-    EXPECT_NE(g_boxTexts[0].find("No recpipient specified"), std::string::npos) << g_boxTexts[0];
-    EXPECT_TRUE(IsWindow(compose));
+    for (const char* bcc : {"", "hidden@zintu.test"}) {
+        TypeInto(Fields(compose), IDC_MAIL_BCC, bcc);
+        g_boxTexts.clear();
+        SendMessageA(frame_, WM_COMMAND, CMD_SEND, 0);
+        RunLoopFor(500);
+        ASSERT_EQ(g_boxTexts.size(), 1u);
+        EXPECT_NE(g_boxTexts[0].find("No recpipient specified"), std::string::npos) << g_boxTexts[0];
+        EXPECT_TRUE(IsWindow(compose));
+        EXPECT_EQ(FieldOf(compose, IDC_MAIL_SUBJECT), "Nobody");
+    }
     EXPECT_EQ(SunkMailCount(), before);
     // No mail server: no window.
     g_boxTexts.clear();
@@ -676,6 +684,116 @@ TEST_F(ComposeWindows, APostingThatFailsIsToldAndKeptToBeSentAgain) {
     EXPECT_NE(sent.find("\r\n\r\nNot lost\r\n.\r\nQUIT\r\n"), std::string::npos) << sent;
 }
 
+TEST_F(ComposeWindows, AMailtoAddressIsSentAndKeptInTheOutbox) {
+    const std::string outbox = dir_.File("outbox.pst");
+    g_preferences->Set(PrefText::MailOutFile, outbox.c_str());
+    HWND view = FrontWindow();
+    ASSERT_NE(view, nullptr);
+    (void)OpenTypedUrl(view, "mailto:someone@zintu.test?subject=Hello%20there", nullptr, true, 0);
+    RunLoopFor(200);
+    HWND compose = g_windowList->GetActiveWindow();
+    ASSERT_TRUE(g_windowList->IsComposeWindow(compose));
+    EXPECT_EQ(FieldOf(compose, IDC_MAIL_TO), "someone@zintu.test");
+    EXPECT_EQ(FieldOf(compose, IDC_MAIL_SUBJECT), "Hello there");
+    TypeInto(Fields(compose), IDC_MAIL_BODY, "See you.");
+    g_boxTexts.clear();
+    const int before = SunkMailCount();
+    ClickMiddle(GetDlgItem(Fields(compose), IDC_MAIL_SEND));
+    ASSERT_TRUE(PumpUntil([&] { return SunkMailCount() == before + 1 && !IsWindow(compose); },
+                          std::chrono::seconds(15)));
+    ASSERT_EQ(g_boxTexts.size(), 1u);
+    EXPECT_EQ(g_boxTexts[0], "Message(s) posted");
+    EXPECT_NE(SunkFile(before + 1, ".eml").find("Subject: Hello there\r\n"), std::string::npos);
+    // The outbox holds the message as a mail file: five header lines, the
+    // body, an empty line.
+    EXPECT_EQ(ReadWholeFile(outbox),
+              "To : someone@zintu.test\r\nNewsgroup : \r\nCC : \r\nBCC : \r\nSubject : Hello there\r\n"
+              "See you.\r\n\r\n");
+}
+
+// Articles answered from the window that shows them: a reply by mail, a
+// follow-up to the groups and a forward, each filled from the article.
+TEST_F(ComposeWindows, AnArticleShownIsAnsweredByMailByPostingAndForwarded) {
+    InstallNewsReader();
+    HWND view = FrontWindow();
+    ASSERT_NE(view, nullptr);
+    const std::string address =
+        "news://127.0.0.1:" + std::to_string(ServerPortFromEnv("NNTP")) + "/zintu.test/1";
+    (void)OpenTypedUrl(view, address.c_str(), nullptr, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(view) == address && Idle(view); }, std::chrono::seconds(15)));
+    auto answer = [&](int command) -> HWND {
+        SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+        RunLoopFor(100);
+        SendMessageA(frame_, WM_COMMAND, command, 0);
+        RunLoopFor(200);
+        HWND compose = g_windowList->GetActiveWindow();
+        return compose && g_windowList->IsComposeWindow(compose) ? compose : nullptr;
+    };
+    const std::string quoted = "> .starts with a dot\r\n> ..two dots\r\n> plain\r\n";
+
+    // Reply: to the sender, "Re: " before the subject; Include quotes it.
+    HWND reply = answer(CMD_REPLY);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(FieldOf(reply, IDC_MAIL_TO), "tester@zintu.test");
+    EXPECT_EQ(FieldOf(reply, IDC_MAIL_SUBJECT), "Re: Dots");
+    EXPECT_EQ(FieldOf(reply, IDC_MAIL_NEWSGROUPS), "");
+    TypeInto(Fields(reply), IDC_MAIL_BODY, "Agreed.");
+    ClickMiddle(GetDlgItem(Fields(reply), IDC_MAIL_INCLUDE));
+    EXPECT_EQ(FieldOf(reply, IDC_MAIL_BODY), quoted + "Agreed.");
+    CheckWindowScreenshot(frame_, "reply-window");
+    g_boxTexts.clear();
+    const int mails = SunkMailCount();
+    ClickMiddle(GetDlgItem(Fields(reply), IDC_MAIL_SEND));
+    ASSERT_TRUE(PumpUntil([&] { return SunkMailCount() == mails + 1 && !IsWindow(reply); }, std::chrono::seconds(15)));
+    EXPECT_EQ(g_boxTexts, std::vector<std::string>{"Message(s) posted"});
+    EXPECT_NE(SunkFile(mails + 1, ".eml").find("> plain\r\nAgreed."), std::string::npos);
+
+    // Follow-up: posted to the article's groups on its server, naming the
+    // article in References; a line longer than the editor is wide is
+    // posted as the lines the editor shows.
+    HWND followup = answer(CMD_FOLLOWUP);
+    ASSERT_NE(followup, nullptr);
+    EXPECT_EQ(FieldOf(followup, IDC_MAIL_NEWSGROUPS), "zintu.test");
+    EXPECT_EQ(FieldOf(followup, IDC_MAIL_SUBJECT), "Re: Dots");
+    EXPECT_EQ(FieldOf(followup, IDC_MAIL_TO), "");
+    std::string longLine;
+    for (int i = 0; i < 40; ++i) longLine += "word" + std::to_string(i) + " ";
+    longLine += "end";
+    SetDlgItemTextA(Fields(followup), IDC_MAIL_BODY, longLine.c_str());
+    g_boxTexts.clear();
+    const int filed = FiledArticles("test");
+    ClickMiddle(GetDlgItem(Fields(followup), IDC_MAIL_SEND));
+    ASSERT_TRUE(PumpUntil([&] { return FiledArticles("test") == filed + 1 && !IsWindow(followup); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(g_boxTexts, std::vector<std::string>{"Message(s) posted to news server"});
+    const std::string article = FiledArticle("test", filed + 1);
+    for (const char* line : {"From: me@zintu.test (Me Myself)", "Newsgroups: zintu.test", "Subject: Re: Dots",
+                             "Message-ID: <zintu.", "References: <dots@zintu.test>"})
+        EXPECT_NE(article.find(std::string("\n") + line), std::string::npos) << line << "\n" << article;
+    const size_t bodyAt = article.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    std::string body = article.substr(bodyAt + 4);
+    body.resize(body.size() - std::min<size_t>(body.size(), 5));  // the end mark
+    EXPECT_NE(body.find("\r\n"), std::string::npos) << "wrapped: " << body;
+    std::string joined;
+    for (char c : body) if (c != '\r' && c != '\n') joined += c;
+    EXPECT_EQ(joined, longLine) << body;
+
+    // Forward: the article quoted, its subject kept.
+    HWND forward = answer(CMD_FORWARD);
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(FieldOf(forward, IDC_MAIL_SUBJECT), "Dots");
+    EXPECT_EQ(FieldOf(forward, IDC_MAIL_BODY), quoted);
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(forward), 0);
+
+    // Without an article shown the user is asked to choose one.
+    view = FrontWindow();
+    ASSERT_NE(view, nullptr);
+    g_boxTexts.clear();
+    EXPECT_EQ(answer(CMD_REPLY), nullptr);
+    EXPECT_EQ(g_boxTexts, std::vector<std::string>{"Please select a news article to reply to/follow up"});
+}
+
 TEST_F(ComposeWindows, SaveAsKeepsTheMessageInAMailFileThatOpensWhole) {
     HWND compose = OpenedBy(CMD_NEW_MAIL);
     ASSERT_NE(compose, nullptr);
@@ -735,12 +853,10 @@ TEST_F(ComposeWindows, SaveAsKeepsTheMessageInAMailFileThatOpensWhole) {
         back.resize(static_cast<size_t>(GetWindowTextA(field, &back[0], static_cast<int>(back.size()))));
         EXPECT_EQ(back, body);
     }
-    // A damaged file is told and opens nothing.
-    const std::string whole = ReadWholeFile(path);
-    WriteWholeFile(path, whole.substr(0, whole.size() - 10));
+    // A file that is not there is told and opens nothing.
     g_boxTexts.clear();
     HWND before = g_windowList->GetActiveWindow();
-    StartUrls = {path};
+    StartUrls = {dir_.File("gone.pst")};
     OpenStartUrls(nullptr);
     ASSERT_EQ(g_boxTexts.size(), 1u);
     EXPECT_NE(g_boxTexts[0].find("damaged"), std::string::npos) << g_boxTexts[0];

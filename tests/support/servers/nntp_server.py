@@ -6,7 +6,10 @@ Usage: nntp_server.py PORT DIR. Groups: zintu.test (with one article made
 here, whose body has lines that begin with a dot), zintu.misc, zintu.private
 (read after AUTHINFO USER reader, PASS secret), and
 zintu.reader with the articles of READER (article 1: headers out of order,
-a link and a uuencoded picture, tests/layout/images/gif/four.gif).
+a link and a uuencoded picture, tests/layout/images/gif/four.gif), and
+zintu.threads with the threads of THREADS: an answer that arrives before
+the article it answers, an answer to articles that never came, and two
+articles that answer each other.
 """
 import os
 import pwd
@@ -37,6 +40,28 @@ PRIVATE = (
     "\r\n"
     "Seen after logging in.\r\n"
 )
+
+
+
+
+def thread_article(number, subject, references):
+    return ("From: Threader <threader@zintu.test>\r\n"
+            "Newsgroups: zintu.threads\r\n"
+            "Subject: " + subject + "\r\n"
+            "Message-ID: <t" + number + "@zintu.test>\r\n" +
+            ("References: " + references + "\r\n" if references else "") +
+            "\r\nArticle " + number + ".\r\n")
+
+
+# Filed as articles 1 to 6, in this order.
+THREADS = [
+    thread_article("1", "Start", ""),
+    thread_article("3", "Re: Start", "<t1@zintu.test> <t2@zintu.test>"),
+    thread_article("2", "Re: Start", "<t1@zintu.test>"),
+    thread_article("4", "Re: Lost", "<gone1@zintu.test> <gone2@zintu.test>"),
+    thread_article("5", "Re: Ring", "<t6@zintu.test>"),
+    thread_article("6", "Ring", "<t5@zintu.test>"),
+]
 
 
 def uuencode(data, name):
@@ -103,9 +128,11 @@ def configure(root, port):
     write(etc, "incoming.conf", "\n")
     write(root + "/db", "active", "control 0000000000 0000000001 n\ncontrol.cancel 0000000000 0000000001 n\n"
           "junk 0000000000 0000000001 n\nzintu.test 0000000000 0000000001 y\nzintu.misc 0000000000 0000000001 y\n"
-          "zintu.reader 0000000000 0000000001 y\nzintu.private 0000000000 0000000001 y\n")
+          "zintu.reader 0000000000 0000000001 y\nzintu.private 0000000000 0000000001 y\n"
+          "zintu.threads 0000000000 0000000001 y\n")
     write(root + "/db", "newsgroups", "zintu.test\tTests of the browser.\nzintu.misc\tOther things.\n"
-          "zintu.reader\tArticles to read.\nzintu.private\tFor readers who logged in.\n")
+          "zintu.reader\tArticles to read.\nzintu.private\tFor readers who logged in.\n"
+          "zintu.threads\tThreads to follow.\n")
     write(root + "/db", "active.times", "")
     write(root + "/db", "history", "")
     news = pwd.getpwnam("news")
@@ -161,7 +188,7 @@ def post_first_article(port):
         f.write(command)
         f.flush()
         f.readline()
-    for article in [ARTICLE, PRIVATE] + reader_articles():
+    for article in [ARTICLE, PRIVATE] + reader_articles() + THREADS:
         f.write(b"POST\r\n")
         f.flush()
         f.readline()
