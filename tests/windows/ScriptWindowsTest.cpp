@@ -30,11 +30,13 @@
 #include "html/HtmlTables.h"
 #include "layout/ReplacedElements.h"
 #include "net/UrlRecord.h"
+#include "resources/CoreIds.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/OpenUrl.h"
+#include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 
 using namespace testing_support;
@@ -330,6 +332,40 @@ TEST_F(ScriptWindows, AScriptedSubmitPostsTheFormWithoutAskingItsSubmitHandler) 
     EXPECT_TRUE(WaitShown(view, "/post/sent")) << CurrentUrl(view);
     EXPECT_NE(PageText(view).find("A page without scripts."), std::string::npos) << PageText(view);
     EXPECT_EQ(WindowName(view), "");
+}
+
+TEST_F(ScriptWindows, ReloadingAFormsAnswerSendsTheFormAgainOnlyWhenTheUserAgrees) {
+    Start("WARN INSECURE FORM=0\r\n");
+    RegisterWindowCommands();  // Reload, as the menu gives it
+    // The server's log of posted bodies goes on from the earlier tests.
+    auto posted = [] { return ServerFileFromEnv("NGINX", "posted.log"); };
+    const std::string before = posted();
+    const std::string once = "POST /post/sent body=[q=scripted+value&n=a%26b]\n";
+    HWND view = Open(At("NGINX", "/submit-onload.html"));
+    ASSERT_TRUE(PumpUntil([&] { return posted() == before + once; }, 10s)) << posted();
+    ASSERT_TRUE(WaitShown(view, "/post/sent")) << CurrentUrl(view);
+    g_windowList->SetActiveWindow(view);
+    struct Case {
+        int answer;
+        std::string log;  // what the server has seen posted afterwards
+    } const cases[] = {{IDCANCEL, before + once}, {IDOK, before + once + once}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDOK ? "OK" : "Cancel");
+        std::string asked;
+        DialogDriver driver("Zintu", [&](HWND box) { asked = StaticTexts(box); }, c.answer);
+        PostMessageA(frame_, WM_COMMAND, CMD_RELOAD, 0);
+        ASSERT_TRUE(PumpUntil([&] { return driver.Found(); }, 10s)) << "a reload of a form's answer asks first";
+        EXPECT_NE(asked.find("This page is the answer to a form. Send the form's data to the server again?"),
+                  std::string::npos)
+            << asked;
+        if (c.answer == IDOK) {
+            EXPECT_TRUE(PumpUntil([&] { return posted() == c.log; }, 10s));
+            EXPECT_TRUE(WaitShown(view, "/post/sent")) << CurrentUrl(view);
+        } else {
+            PumpFor(1500ms);
+        }
+        EXPECT_EQ(posted(), c.log);
+    }
 }
 
 // Real keys through the program's own loop: its dialog handling of the
