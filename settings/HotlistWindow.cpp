@@ -1,6 +1,7 @@
 #include "settings/HotlistWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -453,6 +454,19 @@ void ShowItemMenu(HWND form, int x, int y) {
     if (!menu || !hotlist) return;
     HMENU items = GetSubMenu(menu, 0);
     if (!hotlist->Clipboard().FirstItem()) EnableMenuItem(items, CMD_HL_PASTE, MF_BYCOMMAND | MF_GRAYED);
+    // Nothing to add without a document.
+    DocumentWindow* active = g_windowList ? g_windowList->FindWindowById(g_windowList->GetActiveWindow()) : nullptr;
+    if (!active || !active->CurrentDocument()) {
+        EnableMenuItem(items, CMD_HL_ADD_CURRENT, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(items, CMD_HL_ADD_ALL, MF_BYCOMMAND | MF_GRAYED);
+    }
+    // The caret's folder is the active one already.
+    DeleteMenu(items, CMD_HL_SET_ACTIVE, MF_BYCOMMAND);
+    if (g_lastTree == g_folders) DeleteMenu(items, CMD_HL_SELECT_ALL, MF_BYCOMMAND);
+    // Nothing that changes the hotlist while it may not be saved.
+    if (hotlist->SaveDisabled()) {
+        for (int i = 0; i < 13 && GetMenuItemCount(items) > 1; ++i) DeleteMenu(items, 1, MF_BYPOSITION);
+    }
     // The window's own items under "&View".
     HMENU view = GetSubMenu(menu, 1);
     CheckMenuItem(view, CMD_HL_DOCKING, MF_BYCOMMAND | (Docked() ? MF_CHECKED : MF_UNCHECKED));
@@ -720,10 +734,92 @@ private:
 // Delete in either tree deletes; the rest goes on to the control.
 WNDPROC g_folderProc = nullptr, g_entryProc = nullptr;
 
+// The context menu from the keyboard: at the caret row, 10 pixels in.
+void MenuAtCaret(HWND tree) {
+    g_lastTree = tree;
+    RECT r = {};
+    const int row = static_cast<int>(SendTree(tree, ZT_GETCURRENT, 0, 0));
+    if (row < 0 || !SendTree(tree, ZT_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+        GetClientRect(tree, &r);
+    POINT p = {r.left + 10, r.top + 10};
+    ClientToScreen(tree, &p);
+    ShowItemMenu(g_form, p.x, p.y);
+}
+
+// Backspace: the folder tree's caret goes up to the parent folder.
+void CaretToParent() {
+    const int row = static_cast<int>(SendTree(g_folders, ZT_GETCURRENT, 0, 0));
+    const int parent = row < 0 ? -1 : static_cast<int>(SendTree(g_folders, ZT_GETPARENT, static_cast<WPARAM>(row), 0));
+    if (parent < 0) return;
+    SelectTreeItem(g_folders, parent);
+    NotifyParentSelectionChanged(g_folders);
+}
+
+// A typed character: the caret goes to the next row after it (wrapping
+// round once) that is in view and whose name begins with it, letters
+// compared in upper case, a row without a name beginning with a blank.
+// With menu-style selection, the one row that begins with it is acted on
+// as by Enter and the entry list takes the keys.
+void TypeToRow(HWND tree, char typed) {
+    Hotlist* hotlist = TheHotlist();
+    const int count = static_cast<int>(SendTree(tree, ZT_GETCOUNT, 0, 0));
+    if (!hotlist || count <= 0) return;
+    const int caret = static_cast<int>(SendTree(tree, ZT_GETCURRENT, 0, 0));
+    const int wanted = toupper(static_cast<unsigned char>(typed));
+    auto begins = [&](int row) {
+        HotlistItem* item = ItemOf(tree, row);
+        // The root shows as "Hotlist".
+        const std::string name = item == &hotlist->Root() ? "Hotlist" : item ? item->Name() : "";
+        return toupper(static_cast<unsigned char>(name.empty() ? ' ' : name[0])) == wanted;
+    };
+    int found = -1, matches = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int row = (caret + i + count) % count;
+        RECT r;
+        if (!SendTree(tree, ZT_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) || !begins(row))
+            continue;
+        if (found < 0) found = row;
+        ++matches;
+    }
+    if (found < 0) return;
+    SelectTreeItem(tree, found);
+    SendTree(tree, ZT_SETCURRENT, static_cast<WPARAM>(found), 0);
+    NotifyParentSelectionChanged(tree);
+    if (matches != 1 || !g_settings.treeMenuChars) return;
+    if (tree == g_entries) OpenSelected();
+    SetFocus(g_entries);
+}
+
 LRESULT CALLBACK TreeKeys(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = tree == g_folders ? g_folderProc : g_entryProc;
-    if (message == WM_KEYDOWN && wParam == VK_DELETE) {
-        DeleteSelected(tree);
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (message == WM_KEYDOWN) {
+        switch (wParam) {
+            case VK_DELETE: DeleteSelected(tree); return 1;
+            case VK_BACK: CaretToParent(); return 1;
+            case 'M':
+                if (!control) break;
+                MenuAtCaret(tree);
+                return 1;
+            default: break;
+        }
+    }
+    if (message == WM_SYSKEYDOWN) {
+        // Alt+Enter: the properties; Alt+1 to Alt+3: a column's header.
+        if (wParam == VK_RETURN) {
+            g_lastTree = tree;
+            Properties();
+            return 1;
+        }
+        if (wParam >= '1' && wParam <= '3') {
+            SortByColumn(static_cast<int>(wParam - '1'));
+            return 1;
+        }
+    }
+    // The characters of the keys taken above are no typing.
+    if (message == WM_CHAR && (wParam == '\b' || (control && wParam == 0x0D))) return 1;
+    if (message == WM_CHAR && wParam >= ' ' && wParam < 0x7F && !control) {
+        TypeToRow(tree, static_cast<char>(wParam));
         return 1;
     }
     return CallWindowProcA(previous, tree, message, wParam, lParam);

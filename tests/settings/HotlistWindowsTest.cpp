@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "resources/HotlistIds.h"
 #include "core/TreeControl.h"
 #include "settings/Hotlist.h"
+#include "settings/HotlistFiles.h"
 #include "settings/HotlistMenu.h"
 #include "settings/HotlistWindow.h"
 #include "tests/app/TestFrame.h"
@@ -578,6 +580,80 @@ TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], " Pages");
     EXPECT_EQ(rows[2], " Empty");
+}
+
+// The list's menu, worked with the keys: Select All, then the File
+// sub-menu's "Save Selected Items As..." writes the chosen entries to a
+// file of their own; "Insert File" adds a bookmark page to the folder under
+// the caret with its nesting and descriptions, kept in the hotlist's file.
+TEST_F(HotlistWindowOfFile, SaveSelectedItemsAndInsertABookmarkPage) {
+    HWND view = Showing("/two.html");
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopUntil([] { return HotlistEntryList() != nullptr; }, 20000);
+    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
+    ASSERT_NE(entries, nullptr);
+    ClickRow(folders, 2);
+    ASSERT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+    RECT list;
+    GetClientRect(entries, &list);
+    const POINT empty = {list.right / 2, list.bottom - 10};
+
+    // Menu-style selection: typing the first letter of the one entry that
+    // has it opens that entry, as Enter would.
+    HotlistWindowPrefs().treeMenuChars = true;
+    ClickRow(entries, 1);
+    const int ones = Requests("/one.html");
+    SendKeyPress('O');
+    RunLoopUntil([&] { return Requests("/one.html") > ones; }, 20000);
+    EXPECT_TRUE(WaitFor(view, Url("/one.html"))) << Shown(view);
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(HotlistWindowHandle()), 0);
+    PumpFor(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+
+    // Down past the separator to Select All (the ninth row).
+    ItemMenu(entries, empty, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    EXPECT_EQ(SendTree(entries, ZT_GETSELCOUNT, 0, 0), 2);
+
+    // "&File" is ten rows down; its fifth row is "Save Selected &Items As...".
+    const std::vector<WORD> toFile = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
+                                      VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT};
+    const std::string saved = dir_.File("chosen.adr");
+    {
+        DialogDriver driver("Save Selected Items", [&](HWND d) { (void)TypeFileName(d, saved); }, IDOK);
+        std::vector<WORD> keys = toFile;
+        keys.insert(keys.end(), {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        ItemMenu(entries, empty, keys);
+        RunLoopUntil([&] { return driver.Found() && !ReadWholeFile(saved).empty(); }, 30000);
+        EXPECT_TRUE(driver.Found());
+    }
+    {
+        HotlistFolder chosen;
+        ASSERT_TRUE(LoadHotlistFile(chosen, saved, nullptr, true)) << ReadWholeFile(saved);
+        EXPECT_EQ(Entries(chosen), (std::vector<std::string>{"One <" + Url("/one.html") + "> ",
+                                                            "Two <" + Url("/two.html") + "> "}));
+    }
+
+    // Insert File (past the separator, the seventh row) into Empty.
+    ClickRow(folders, 1);
+    ASSERT_TRUE(Rows(entries).empty());
+    {
+        DialogDriver driver("Add File to Hotlist",
+                            [&](HWND d) { (void)TypeFileName(d, SourcePath("tests/settings/data/bookmarks.html")); },
+                            IDOK);
+        std::vector<WORD> keys = toFile;
+        keys.insert(keys.end(), {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        ItemMenu(entries, empty, keys);
+        RunLoopUntil([&] { return driver.Found() && !FindWindowByClass("#32770", "Add File to Hotlist"); }, 30000);
+        EXPECT_TRUE(driver.Found());
+    }
+    const std::vector<std::string> rows = Rows(folders);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "   Weekly"), rows.end()) << "News' own folder, a level deeper";
+    EXPECT_EQ(Rows(entries), (std::vector<std::string>{"Bookmarks", "News", "Top Site"}));
+    const std::string file = ReadWholeFile(hotlistFile_);
+    EXPECT_NE(file.find("\tNAME=The Weekly\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tDESCRIPTION=Every morning. before work\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tDESCRIPTION=Papers to read\r\n"), std::string::npos) << file;
 }
 
 // The window's own menu (the right button on the bar between the trees)
