@@ -34,6 +34,7 @@
 #include "resources/CoreStringIds.h"
 #include "security/SecureNewsConnection.h"
 #include "windows/AuthenticationDialog.h"
+#include "windows/DocumentWindow.h"
 
 namespace {
 
@@ -841,7 +842,28 @@ void EndNewsReader() {
     }
 }
 
+namespace {
+
+// The news bar's kind for an address: 1 a group list, 2 a group, 3 an
+// article.
+int NewsKindOfUrl(const char* url) {
+    NewsUrlParts parts;
+    if (!url || !ParseNewsUrl(url, parts)) return 0;
+    switch (parts.type) {
+        case kNewsUrlGroupList:
+        case kNewsUrlNewGroups: return 1;
+        case kNewsUrlGroup:
+        case kNewsUrlNewArticles: return 2;
+        case kNewsUrlArticle:
+        case kNewsUrlMessageId: return 3;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 void InstallNewsReader() {
+    SetNewsUrlKind(&NewsKindOfUrl);
     SetNewsLoadStarter(&StartNewsLoad);
     SetNewsCredentialsSupplier(&SupplyNewsCredentials);
     SetDocumentMaker(kDocNewsArticle, &MakeArticleDocument);

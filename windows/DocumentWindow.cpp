@@ -8,6 +8,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/CoarseClock.h"
+#include "core/CommandDispatcher.h"
 #include "core/MessageBoxes.h"
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
@@ -18,6 +19,7 @@
 #include "net/UrlAuthority.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
+#include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
 #include "windows/DocumentBars.h"
 #include "windows/DocumentView.h"
@@ -275,6 +277,37 @@ void DocumentWindow::LowerSecurityLevel(int level) {
     RepaintBarControl(kBarSecurityIcon);
 }
 
+namespace {
+
+NewsUrlKindFunction& NewsUrlKindSlot() {
+    static NewsUrlKindFunction kind = nullptr;
+    return kind;
+}
+
+}  // namespace
+
+void SetNewsUrlKind(NewsUrlKindFunction kind) {
+    NewsUrlKindSlot() = kind;
+}
+
+// The news bar's buttons are the News menu's commands, on this window.
+void DocumentWindow::NewsBarCommand(int controlId, int notification) {
+    static const struct {
+        int control, command;
+    } kButtons[] = {
+        {IDC_NEWS_PREVIOUS, CMD_PREVIOUS_ARTICLE}, {IDC_NEWS_NEXT, CMD_NEXT_ARTICLE},
+        {IDC_NEWS_REPLY, CMD_REPLY},               {IDC_NEWS_FOLLOWUP, CMD_FOLLOWUP},
+        {IDC_NEWS_FORWARD, CMD_FORWARD},           {IDC_NEWS_POST, CMD_POST},
+        {IDC_NEWS_MARK_UNREAD, CMD_MARK_UNREAD},   {IDC_NEWS_MARK_READ, CMD_MARK_READ},
+        {IDC_NEWS_MARK_ALL_READ, CMD_CATCHUP},     {IDC_NEWS_ALL_GROUPS, CMD_LIST_ALL_GROUPS},
+        {IDC_NEWS_ALL_ARTICLES, CMD_LIST_OLD_ARTICLES}, {IDC_NEWS_THREADS, CMD_SHOW_THREADS},
+    };
+    if (notification != 0) return;
+    for (const auto& b : kButtons) {
+        if (b.control == controlId) (void)CommandDispatcher(frame_, WM_COMMAND, MAKEWPARAM(b.command, 0), 0);
+    }
+}
+
 void DocumentWindow::SetNewsMode(int mode) {
     if (mode == newsMode_ && mode != 4) {
         bool settled = (mode == 0 && !topBar_) || (mode != 0 && topBar_ && showWindowToolbars_);
@@ -285,7 +318,10 @@ void DocumentWindow::SetNewsMode(int mode) {
     } else {
         // Telling news kinds apart belongs to the news code; without it a
         // window shows no news bar.
-        newsMode_ = 0;
+        Document* shown = CurrentDocument();
+        const char* name = shown ? shown->GetUrl().GetName() : nullptr;
+        newsMode_ = name && NewsUrlKindSlot() ? NewsUrlKindSlot()(name) : 0;
+        if (newsMode_ < 0 || newsMode_ > 3) newsMode_ = 0;
     }
     if (showWindowToolbars_ && newsMode_ >= 1 && newsMode_ <= 3) {
         if (!topBar_) topBar_ = CreateNewsToolbar(frame_, *this);

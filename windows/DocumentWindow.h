@@ -90,7 +90,7 @@ public:
     void ToggleDocumentMode() override { SetDocumentMode(255); }
     void OpenTypedAddress(const std::string& text) override;
     void ShowHistoryEntry(int index) override;
-    void NewsBarCommand(int controlId, int notification) override {}
+    void NewsBarCommand(int controlId, int notification) override;
     void LayoutBars() override { LayoutToolbars(true); }
 
     DocumentList* List() const { return list_.get(); }
@@ -228,3 +228,9 @@ private:
     std::string titleUrl_;
     bool hasTitleUrl_ = false;
 };
+
+// What kind of news page an address shows, as the news code tells (1 a
+// group list, 2 a group, 3 an article, 0 none): installed by the news code
+// at start-up; without it no window shows the news bar.
+using NewsUrlKindFunction = int (*)(const char* url);
+void SetNewsUrlKind(NewsUrlKindFunction kind);

@@ -14,12 +14,14 @@
 #include "core/AppGlobals.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
+#include "mailnews/ComposeWindow.h"
 #include "mailnews/NewsReader.h"
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
 #include "net/UrlRecord.h"
 #include "resources/BrowsingIds.h"
 #include "resources/CoreIds.h"
+#include "resources/MailIds.h"
 #include "net/UrlRegistry.h"
 #include "security/SecureConnections.h"
 #include "tests/app/TestFrame.h"
@@ -28,6 +30,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/OpenUrl.h"
+#include "windows/DocumentWindow.h"
 #include "windows/WindowList.h"
 
 using namespace testing_support;
@@ -320,6 +323,45 @@ TEST_F(NewsReader, AGroupListsItsThreadsAndCatchupMarksThemReadForTheNextRunsToo
     EXPECT_EQ(ListRows(RecordBytes(CurrentDocument(view)->GetUrl())),
               "0 Start\n1 Re: Start\n2 Re: Start\n0 Lost (title)\n1 Re: Lost (bold)\n0 Ring (title)\n1 Re: Ring\n");
     EXPECT_TRUE(g_boxTexts.empty()) << g_boxTexts.front();
+}
+
+TEST_F(NewsReader, NewsAddressesShowTheNewsBarWhoseReplyAnswersTheArticle) {
+    const std::string server = "news://" + Inn() + "/";
+    struct Case {
+        std::string address;
+        int mode;
+    } const cases[] = {{server, 1}, {server + "zintu.reader", 2}, {server + "zintu.reader/1", 3}};
+    HWND view = Typed(cases[0].address);
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        (void)OpenTypedUrl(view, c.address.c_str(), nullptr, true, 0);
+        ASSERT_TRUE(WaitFor(view, c.address) && WaitShown(view)) << Shown(view);
+        EXPECT_EQ(g_windowList->GetNewsMode(view), c.mode) << c.address;
+        DocumentWindow* w = g_windowList->FindWindowById(view);
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w->TopToolbar(), nullptr) << c.address;
+    }
+    HWND bar = g_windowList->FindWindowById(view)->TopToolbar();
+    ASSERT_TRUE(bar && IsWindowVisible(bar));
+    CheckWindowScreenshot(GetParent(view), "news-bar");
+    // The bar's Reply button answers the article shown.
+    PressDialogButton(bar, IDC_NEWS_REPLY);
+    ASSERT_TRUE(PumpUntil([&] { return g_windowList->IsComposeWindow(g_windowList->GetActiveWindow()); },
+                          std::chrono::seconds(10)));
+    HWND compose = g_windowList->GetActiveWindow();
+    HWND panel = ComposeFieldsPanel(compose);
+    ASSERT_NE(panel, nullptr);
+    char text[200] = "";
+    GetDlgItemTextA(panel, IDC_MAIL_SUBJECT, text, sizeof text);
+    EXPECT_STREQ(text, "Re: A picture");
+    GetDlgItemTextA(panel, IDC_MAIL_TO, text, sizeof text);
+    EXPECT_STREQ(text, "poster@zintu.test");
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(compose), 0);
+    // Another page: no news bar.
+    (void)OpenTypedUrl(view, SourcePath("tests/mailnews/CMakeLists.txt").c_str(), nullptr, true, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(view) != cases[2].address && Idle(view); }, std::chrono::seconds(15)));
+    EXPECT_EQ(g_windowList->GetNewsMode(view), 0);
+    EXPECT_EQ(g_windowList->FindWindowById(view)->TopToolbar(), nullptr);
 }
 
 // Answers the login dialogs that come up, in turn with each password, and
