@@ -479,13 +479,22 @@ void ShowItemMenu(HWND form, int x, int y) {
     DestroyMenu(menu);
 }
 
-// Dragging entries of the list onto a folder: moved, or copied while Alt
-// is held.
+// Dragging entries of the list: onto a folder they move (copied while Alt
+// is held), onto an entry of the list they go in front of it, onto a
+// document window (or the MDI client) they open.
 bool g_dragging = false;
 
-// The folder under the screen point: a row of the folder tree, or a folder
-// row of the list; null elsewhere.
-HotlistFolder* DropFolder(POINT screen) {
+struct DropPlace {
+    HotlistFolder* folder = nullptr;  // the folder they go into
+    HotlistItem* before = nullptr;    // the entry they go in front of
+    HWND view = nullptr;              // the document window they open in
+    bool newWindow = false;           // dropped on the MDI client
+    bool Takes() const { return folder || view || newWindow; }
+};
+
+// What is under the screen point; a row of a tree is marked as the target.
+DropPlace DropAt(POINT screen) {
+    DropPlace place;
     for (HWND tree : {g_folders, g_entries}) {
         RECT r;
         GetWindowRect(tree, &r);
@@ -495,9 +504,52 @@ HotlistFolder* DropFolder(POINT screen) {
         const int row = static_cast<int>(SendTree(tree, ZT_HITTEST, 0, MAKELPARAM(p.x, p.y)));
         SendTree(tree, ZT_SETDROPTARGET, static_cast<WPARAM>(row), 0);
         HotlistItem* item = ItemOf(tree, row);
-        return item && item->IsFolder() ? static_cast<HotlistFolder*>(item) : nullptr;
+        if (item && item->IsFolder()) {
+            place.folder = static_cast<HotlistFolder*>(item);
+        } else if (item && tree == g_entries) {
+            place.before = item;
+            place.folder = item->ParentFolder();
+        }
+        return place;
     }
-    return nullptr;
+    HWND w = WindowFromPoint(screen);
+    if (w && w == g_mdiClient) {
+        place.newWindow = true;
+        return place;
+    }
+    for (; w && g_windowList; w = GetParent(w)) {
+        if (g_windowList->IsDocumentWindow(w)) {
+            place.view = w;
+            break;
+        }
+    }
+    return place;
+}
+
+// Dropped on a window: the first opens there (in a new window on the MDI
+// client), the others each in a new window.
+void OpenDropped(const std::vector<HotlistItem*>& lastFirst, const DropPlace& place) {
+    bool first = true;
+    for (auto it = lastFirst.rbegin(); it != lastFirst.rend(); ++it) {
+        (void)OpenHotlistItem(**it, !(first && place.view), first ? place.view : nullptr, false);
+        first = false;
+    }
+}
+
+// A drop in front of an entry needs the user's own order: the order shown
+// becomes it, when the user agrees.
+bool UseShownOrder(Hotlist& hotlist) {
+    const HotlistFolder& root = hotlist.Root();
+    if (!(root.sortKey & (kSortByTitle | kSortByVisited | kSortByCreated))) return true;
+    if (ShowTextBox(g_window,
+                    "User defined item order is not possible while the list is sorted.\nDo you want to use the "
+                    "current sorted order as your user defined order?",
+                    "Overwrite User Defined Item Order?", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return false;
+    hotlist.Root().Renumber(0, true);
+    hotlist.SetSortOrder(kSortByOrder, true);
+    ShowSortState();
+    return true;
 }
 
 void EndDrag(bool drop) {
@@ -505,24 +557,38 @@ void EndDrag(bool drop) {
     g_dragging = false;
     POINT screen;
     GetCursorPos(&screen);
-    HotlistFolder* target = drop ? DropFolder(screen) : nullptr;
+    const DropPlace place = drop ? DropAt(screen) : DropPlace{};
     for (HWND tree : {g_folders, g_entries}) SendTree(tree, ZT_SETDROPTARGET, static_cast<WPARAM>(-1), 0);
     if (GetCapture() == g_form) ReleaseCapture();
     Hotlist* hotlist = TheHotlist();
-    if (!target || !hotlist || hotlist->SaveDisabled()) return;
-    const bool copy = GetKeyState(VK_MENU) < 0;
     std::vector<HotlistItem*> items = SelectedItems(g_entries);
+    if (!hotlist || items.empty()) return;
+    if (place.view || place.newWindow) {
+        OpenDropped(items, place);
+        return;
+    }
+    HotlistFolder* target = place.folder;
+    if (!target || hotlist->SaveDisabled()) return;
+    // On one of the dragged entries themselves: nowhere to go.
+    if (place.before && std::find(items.begin(), items.end(), place.before) != items.end()) return;
+    if (place.before && !UseShownOrder(*hotlist)) return;
+    const bool copy = GetKeyState(VK_MENU) < 0;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         HotlistItem* item = *it;
         // A folder never goes into itself or below itself.
         bool inside = false;
         for (HotlistFolder* f = target; f; f = f->ParentFolder()) inside = inside || f == item;
-        if (inside || (!copy && item->ParentFolder() == target)) continue;
+        if (inside || (!copy && !place.before && item->ParentFolder() == target)) continue;
+        HotlistItem* moved = item;
         if (copy) {
-            if (item->IsUrl()) target->AppendItem(*new HotlistUrl(static_cast<const HotlistUrl&>(*item)));
-            else target->AppendItem(*new HotlistFolder(static_cast<const HotlistFolder&>(*item)));
+            if (item->IsUrl()) moved = new HotlistUrl(static_cast<const HotlistUrl&>(*item));
+            else moved = new HotlistFolder(static_cast<const HotlistFolder&>(*item));
+        }
+        if (place.before) {
+            if (!copy) moved->Detach();
+            moved->InsertBeforeSibling(*place.before);
         } else {
-            target->AppendItem(*item);
+            target->AppendItem(*moved);
         }
     }
     target->Renumber(0, false);
@@ -656,7 +722,7 @@ protected:
                 if (g_dragging) {
                     POINT screen;
                     GetCursorPos(&screen);
-                    SetCursor(LoadCursor(nullptr, DropFolder(screen) ? IDC_ARROW : IDC_NO));
+                    SetCursor(LoadCursor(nullptr, DropAt(screen).Takes() ? IDC_ARROW : IDC_NO));
                 }
                 return TRUE;
             case WM_LBUTTONUP: EndDrag(true); return TRUE;

@@ -582,6 +582,58 @@ TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
     EXPECT_EQ(rows[2], " Empty");
 }
 
+// Dragged in the list onto another entry, an entry goes in front of it:
+// the title order shown becomes the user's own order once the user agrees;
+// dragged onto the page's window, it opens there.
+TEST_F(HotlistWindowOfFile, DragsReorderAndOpenInAWindow) {
+    HWND view = Showing("/two.html");
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    SendKeyPress(VK_F2, {VK_CONTROL});
+    RunLoopUntil([] { return HotlistEntryList() != nullptr; }, 20000);
+    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
+    ASSERT_NE(entries, nullptr);
+    ClickRow(folders, 2);
+    ASSERT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+
+    // (The press selects the entry; a click first would make it a double click.)
+    Drag(entries, 1, entries, 0);
+    ASSERT_FALSE(g_boxTexts.empty());
+    EXPECT_EQ(g_boxTexts.back().rfind("User defined item order is not possible while the list is sorted.", 0), 0u);
+    EXPECT_EQ(GetHotlist()->Root().sortKey, static_cast<uint32_t>(kSortByOrder));
+    EXPECT_EQ(Rows(entries), (std::vector<std::string>{"Two", "One"}));
+    const std::string file = ReadWholeFile(hotlistFile_);
+    EXPECT_LT(file.find("NAME=Two"), file.find("NAME=One")) << file;
+
+    // A point of the page's window that the hotlist window leaves free.
+    RECT client;
+    GetClientRect(view, &client);
+    POINT free = {-1, -1};
+    for (LONG y = 10; y < client.bottom && free.x < 0; y += 20) {
+        for (LONG x = 10; x < client.right && free.x < 0; x += 20) {
+            POINT screen = {x, y};
+            ClientToScreen(view, &screen);
+            HWND w = WindowFromPoint(screen);
+            if (w == view || IsChild(view, w)) free = {x, y};
+        }
+    }
+    ASSERT_GE(free.x, 0) << "the hotlist window covers the page";
+    const int ones = Requests("/one.html");
+    PumpFor(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+    const POINT start = RowPoint(entries, 1);
+    SendMouseTo(entries, start);
+    INPUT press[2] = {MouseInput(MOUSEEVENTF_LEFTDOWN),
+                      MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                                 ScreenPoint(entries, {start.x + 20, start.y + 20}))};
+    SendInput(2, press, sizeof(INPUT));
+    PumpFor(std::chrono::milliseconds(200));
+    SendMouseTo(view, free);
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitFor(view, Url("/one.html"))) << Shown(view);
+    EXPECT_EQ(Requests("/one.html"), ones + 1);
+    EXPECT_EQ(Rows(entries), (std::vector<std::string>{"Two", "One"})) << "an opened entry stays where it was";
+}
+
 // The list's menu, worked with the keys: Select All, then the File
 // sub-menu's "Save Selected Items As..." writes the chosen entries to a
 // file of their own; "Insert File" adds a bookmark page to the folder under
