@@ -32,6 +32,7 @@
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
 #include "windows/TransferWindow.h"
+#include "windows/ViewMouse.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSets.h"
@@ -92,6 +93,18 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SYSKEYDOWN:
             return OnSysKeyDown(message, wParam, lParam);
+        case WM_KEYDOWN:
+            OnKeyDown(wParam, lParam);
+            break;
+        case WM_SETCURSOR:
+            // The mouse left the bars for the frame's own area: no button
+            // is hot and no button's hint stays.
+            if (reinterpret_cast<HWND>(wParam) == window || reinterpret_cast<HWND>(wParam) == g_mdiClient)
+                HandleToolbarHover(window, nullptr);
+            break;
+        case WM_LBUTTONUP:
+            EndViewMouseDrag();
+            break;
         case WM_COMMAND:
             return OnCommand(message, wParam, lParam);
         case WM_INITMENUPOPUP:
@@ -121,7 +134,9 @@ LRESULT FrameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             DragFinish(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_QUERYNEWPALETTE:
+            return 0;
         case WM_PALETTEISCHANGING:
+            OnPaletteChanging(reinterpret_cast<HWND>(wParam));
             return 0;
         case WM_PALETTECHANGED:
             OnPaletteChanged(reinterpret_cast<HWND>(wParam));
@@ -256,6 +271,19 @@ LRESULT FrameWindow::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The frame itself has the keyboard (every document window minimised, or
+// none open): the active window's keys still reach it; without one
+// Ctrl+Home opens the home page.
+void FrameWindow::OnKeyDown(WPARAM key, LPARAM lParam) {
+    HWND active = g_windowList ? g_windowList->GetActiveWindow() : nullptr;
+    if (active && g_windowList->IsDocumentWindow(active) && IsWindowEnabled(active)) {
+        SendMessageA(active, WM_KEYDOWN, key, lParam);
+        return;
+    }
+    if (key == VK_HOME && (GetKeyState(VK_CONTROL) & 0x8000))
+        (void)CommandDispatcher(Handle(), WM_COMMAND, CMD_HOME, 0);
+}
+
 LRESULT FrameWindow::OnCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     // The hotlist's items have ids of their own, taken only from its menu.
     if (!lParam && HIWORD(wParam) == 0 && HotlistMenuCommand(LOWORD(wParam))) return 0;
@@ -316,6 +344,18 @@ void FrameWindow::OnPaletteChanged(HWND changer) {
     if (!g_windowList) return;
     g_windowList->UpdateAllColors();
     g_windowList->RepaintAll(false);
+}
+
+// Another program is about to take the system palette: ours is realised
+// on the frame again, and the document windows repaint with it.
+void FrameWindow::OnPaletteChanging(HWND changer) {
+    HWND frame = Handle();
+    if (!changer || changer == frame || IsChild(frame, changer)) return;
+    if (HDC dc = GetDC(frame)) {
+        SelectDisplayPalette(dc, false);
+        ReleaseDC(frame, dc);
+    }
+    if (g_windowList) g_windowList->RepaintAll(false);
 }
 
 LRESULT FrameWindow::OnStartupFinished() {

@@ -45,6 +45,7 @@ private:
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam);
     void OnNonClientDoubleClick(LPARAM lParam);
     LRESULT OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(WPARAM key, LPARAM lParam);
     LRESULT OnCommand(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT timerId);
@@ -52,6 +53,7 @@ private:
     // Another program changed the system palette: the frame takes the
     // display palette again and every document view's colours follow.
     void OnPaletteChanged(HWND changer);
+    void OnPaletteChanging(HWND changer);
     LRESULT OnInternalMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CheckGoHomeTimeOut();
 

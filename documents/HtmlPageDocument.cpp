@@ -334,7 +334,7 @@ int HtmlPageDocument::Start(int32_t reload, int32_t a, int32_t startArg) {
     loading_ = true;
     displayMode_ = WindowServices().GetDocumentMode(DeviceWindow());
     if (savedPosition_ >= 0) {
-        scrollY_ = savedPosition_;
+        KeepScrollY(savedPosition_);
         savedPosition_ = -1;
     }
     if (PageProperties* page = content_.GetPage()) {
@@ -1054,7 +1054,7 @@ int32_t HtmlPageDocument::SetSize(int32_t width, int32_t height, bool notify, bo
     Document::SetSize(width, height, notify, quiet);
     if (height != oldHeight && layout_) {
         int32_t bottom = GetContentHeight();
-        if (scrollY_ + height > bottom && bottom > height) scrollY_ = bottom - height;
+        if (scrollY_ + height > bottom && bottom > height) KeepScrollY(bottom - height);
     }
     if (width != oldWidth && layout_ && !quiet) {
         MarkForNewFormat();
@@ -1514,9 +1514,16 @@ bool HtmlPageDocument::ScrollToElement(HtmlElement* element) {
     if (!box) return false;
     int32_t y = box->AbsoluteY();
     int32_t dy = y - scrollY_;
-    scrollY_ = y;
+    KeepScrollY(y);
     if (dy != 0) WindowServices().ScrollViewVertically(DeviceWindow(), dy);
     return true;
+}
+
+// The page moved itself: the document of its window scrolls from here too
+// (the view's keys, its scroll bar and the next jump start from it).
+void HtmlPageDocument::KeepScrollY(int32_t y) {
+    scrollY_ = y;
+    if (owner_ && owner_->Page() == this) owner_->Document::SetScrollY(y);
 }
 
 bool HtmlPageDocument::TryFragmentJump() {
@@ -1561,7 +1568,7 @@ void HtmlPageDocument::MoveInHistory(FragmentNode* node) {
         fragmentElement_ = content_->FindElementByName(node->name.c_str());
     int32_t before = scrollY_;
     if (!fragmentElement_ || !ScrollToElement(fragmentElement_)) {
-        scrollY_ = node->position;
+        KeepScrollY(node->position);
         if (scrollY_ != before) WindowServices().ScrollViewVertically(DeviceWindow(), scrollY_ - before);
     }
     jumpDone_ = true;

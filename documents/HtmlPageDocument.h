@@ -256,6 +256,7 @@ private:
     void OnImageData(uint32_t id);
     bool EnsureLayout();
     bool ScrollToElement(HtmlElement* element);
+    void KeepScrollY(int32_t y);
     bool TryFragmentJump();
     void InvalidateVisible(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The colours links paint in: the page's, else the preferences'.

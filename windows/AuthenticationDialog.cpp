@@ -8,6 +8,7 @@
 #include "core/MessageHandler.h"
 #include "core/Preferences.h"
 #include "core/WindowBase.h"
+#include "net/UrlNames.h"
 #include "net/UrlRecord.h"
 #include "resources/BrowsingIds.h"
 #include "windows/DocumentDispatch.h"
@@ -31,6 +32,18 @@ UINT PromptId(uint32_t mode) {
     return prompts[mode <= kAuthNewsAgain ? mode : 0];
 }
 
+// The proxy that serves addresses of the scheme, as the settings name it.
+const char* ProxyOfScheme(int scheme) {
+    if (!g_preferences) return nullptr;
+    switch (scheme) {
+        case kSchemeFtp: return g_preferences->GetFtpProxy();
+        case kSchemeGopher: return g_preferences->GetGopherProxy();
+        case kSchemeWais: return g_preferences->GetWaisProxy();
+        case kSchemeHttps: case kSchemeSnews: return g_preferences->Get(PrefText::HttpsProxy);
+        default: return g_preferences->GetHttpProxy();
+    }
+}
+
 class AuthenticationDialog : public DialogBase {
 public:
     AuthenticationDialog(HWND view, uint32_t mode, UrlHandle url)
@@ -40,8 +53,8 @@ protected:
     INT_PTR OnInitDialog() override {
         HWND dialog = Handle();
         if (DocumentWindow* w = g_windowList->FindWindowById(view_)) w->toolbarDialog = dialog;
-        const char* proxy = g_preferences ? g_preferences->GetHttpProxy() : nullptr;
-        SetWindowTextA(dialog, IsProxyMode(mode_) && proxy && *proxy ? proxy : url_.GetName());
+        const char* proxy = IsProxyMode(mode_) ? ProxyOfScheme(url_->GetScheme()) : nullptr;
+        SetWindowTextA(dialog, proxy && *proxy ? proxy : url_.GetName());
         // A first request forgets the name typed for an earlier one.
         if (mode_ == kAuthServer || mode_ == kAuthNews) g_windowList->SetLoginUserName(view_, "");
         if (mode_ == kAuthProxy) g_windowList->SetProxyUserName(view_, "");

@@ -20,6 +20,7 @@
 #include "windows/DocumentView.h"
 #include "windows/FrameSetCommands.h"
 #include "windows/ViewMouse.h"
+#include "windows/WindowCommands.h"
 #include "windows/OpenUrl.h"
 #include "windows/WindowList.h"
 
@@ -184,6 +185,7 @@ void RegisterDocumentWindowCommands() {
         {CMD_ARRANGE_ICONS, CmdArrangeIcons},
         {CMD_SOURCE, CmdViewSource},
         {CMD_VIEW_SOURCE, CmdViewSource},
+        {CMD_FRAME_SOURCE, CmdViewSource},
     };
     RegisterCommands(bindings);
 }
@@ -315,6 +317,13 @@ LRESULT CALLBACK DocumentFrameProc(HWND frame, UINT message, WPARAM wParam, LPAR
         case WM_KILLFOCUS:
             NotifyFocus(view, kFocusLost);
             return 0;
+        case WM_GETMINMAXINFO: {
+            // In full screen a maximised window's caption sits above the
+            // screen: it may be that much taller.
+            LRESULT result = DefMDIChildProcA(frame, message, wParam, lParam);
+            if (IsFullScreen()) reinterpret_cast<MINMAXINFO*>(lParam)->ptMaxTrackSize.y += GetSystemMetrics(SM_CYCAPTION);
+            return result;
+        }
         case WM_KEYDOWN:
             if (view) return OnViewKeyDown(view, wParam, lParam);
             break;

@@ -327,6 +327,16 @@ void DropAddressList(HWND view) {
     SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
 }
 
+// Y: the document steps back by itself (a page to the place it was at
+// before its last jump inside itself), never leaving it.
+void StepBackInsideDocument(HWND view, HWND pane) {
+    Document* document = g_windowList ? WindowDocument(view, pane) : nullptr;
+    if (!document || !document->CanGoBackInside()) return;
+    (void)document->GoBackInside();
+    UpdateScrollBars(view, CurrentDocumentOf(view));
+    UpdateNavigationCommands(view);
+}
+
 void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, bool frameMode) {
     switch (key) {
         case VK_TAB: TabStep(window, view, KeyDown(VK_SHIFT), frameMode); break;
@@ -344,6 +354,7 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
                 (void)NavigateInWindow(view, key == VK_RIGHT);
             break;
         case 'X': case 'Z': (void)NavigateInWindow(view, key == 'X'); break;
+        case 'Y': StepBackInsideDocument(view, window); break;
         case 'A': case 'Q': MoveToLink(view, window, key == 'A'); break;
         case VK_RETURN: ActivateCurrentElement(view, window, KeyDown(VK_SHIFT)); break;
         case VK_SPACE:
@@ -397,6 +408,20 @@ void SecondGroupKey(HWND window, HWND view, WPARAM key, bool ctrl, bool alt, boo
             break;
         default: break;
     }
+}
+
+// The page's fields are the view's dialog controls: the focus moves to the
+// next (wParam 0) or previous tab stop after the focused one, or, with the
+// low word of lParam set, to the control wParam names.
+void MoveControlFocus(HWND view, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam)) {
+        HWND control = reinterpret_cast<HWND>(wParam);
+        if (control && IsChild(view, control)) SetFocus(control);
+        return;
+    }
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(view, focus)) focus = nullptr;
+    if (HWND next = GetNextDlgTabItem(view, focus, wParam != 0)) SetFocus(next);
 }
 
 LRESULT OnCommand(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -587,6 +612,13 @@ LRESULT CALLBACK DocumentViewProc(HWND view, UINT message, WPARAM wParam, LPARAM
             return DefWindowProcA(view, message, wParam, lParam);
         case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB;
+        case WM_NEXTDLGCTL:
+            MoveControlFocus(view, wParam, lParam);
+            return DefWindowProcA(view, message, wParam, lParam);
+        case WM_NCLBUTTONDOWN:
+            // A press on the view's scroll bars closes its open lists too.
+            CloseViewDropDowns(view);
+            return DefWindowProcA(view, message, wParam, lParam);
         case WM_KEYDOWN: return OnViewKeyDown(view, wParam, lParam);
         case WM_COMMAND: return OnCommand(view, message, wParam, lParam);
         case WM_HSCROLL: return ScrollViewHorizontally(view, message, wParam, lParam, false);

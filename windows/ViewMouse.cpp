@@ -42,6 +42,7 @@ namespace {
 // The state of the mouse across views: one user, one mouse.
 struct MouseState {
     bool captured = false;
+    HWND capturedBy = nullptr;  // the view whose press holds the mouse
     bool selecting = false;
     int edgeFlags = 0;  // auto-scroll directions; 0 while the timer is off
     HWND focusedControl = nullptr;
@@ -118,16 +119,38 @@ HCURSOR LinkCursor() {
     return cursor ? cursor : LoadCursor(nullptr, IDC_HAND);
 }
 
+// The page's list that is dropped down, and the address list of the
+// window's bottom bar, close before the mouse acts elsewhere in the window.
 void CloseDropDown(HWND owner) {
     if (HWND open = g_windowList->GetOpenDropDown(owner); open && IsWindow(open))
         SendMessageA(open, CB_SHOWDROPDOWN, FALSE, 0);
     g_windowList->SetOpenDropDown(owner, nullptr);
+    HWND bar = g_windowList->GetBottomToolbar(owner);
+    if (bar && IsWindowVisible(bar)) SendDlgItemMessageA(bar, IDC_BAR_HISTORY, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 // A script of the page may keep the default action for itself.
 bool EventAllows(Document* document, int code, POINT p) {
     return document->FireEvent(code, p.x, p.y, 0, 0) != 0;
 }
+
+}  // namespace
+
+void EndViewMouseDrag() {
+    g_mouse.selecting = false;
+    if (!g_mouse.captured) return;
+    g_mouse.captured = false;
+    if (g_mouse.capturedBy && IsWindow(g_mouse.capturedBy)) KillTimer(g_mouse.capturedBy, kSelectionTimer);
+    g_mouse.capturedBy = nullptr;
+    g_mouse.edgeFlags = 0;
+    ReleaseCapture();
+}
+
+void CloseViewDropDowns(HWND view) {
+    if (g_windowList && g_windowList->IsDocumentWindow(view)) CloseDropDown(view);
+}
+
+namespace {
 
 // --- left button --------------------------------------------------------------------
 
@@ -234,6 +257,7 @@ void OnLeftDown(HWND window, WPARAM wParam, LPARAM lParam, bool frameMode) {
     }
     if ((wParam & MK_LBUTTON) && !g_mouse.captured) {
         g_mouse.captured = true;
+        g_mouse.capturedBy = owner;
         SetCapture(window);
     }
 }

@@ -28,6 +28,13 @@ HWND OpenLinkInTarget(const UrlHandle& url, HWND window, Document* document, int
 // status and link texts.
 void ShowLinkStatus(HWND window, const char* url, const char* fragment);
 
+// The button went up where no view saw it (the press's view lost the
+// mouse): the selection and the drag it started end.
+void EndViewMouseDrag();
+// Closes the drop-down lists of the window (its page's and its bottom
+// bar's address list), as a press of the mouse elsewhere in it does.
+void CloseViewDropDowns(HWND view);
+
 // The view's handling of a mouse, wheel, timer or control message; true
 // when the message was taken (its result in *result). frameMode: window
 // is a pane of a frame set, whose parent is the view.

@@ -220,6 +220,25 @@ LRESULT CmdFullScreen(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The page menu's Display pair: "links from this window" remembers the
+// window whose links are to show elsewhere, "in this window" makes the
+// window it is chosen in show them.
+HWND g_linkSourceWindow = nullptr;
+
+LRESULT CmdLinksFromWindow(HWND window, UINT, WPARAM, LPARAM) {
+    g_linkSourceWindow = CommandTargetWindow(window);
+    return 0;
+}
+
+LRESULT CmdLinksInThisWindow(HWND window, UINT, WPARAM, LPARAM) {
+    HWND view = CommandTargetWindow(window);
+    HWND source = g_linkSourceWindow;
+    if (!view || !source || !g_windowList->IsDocumentWindow(source)) return 0;
+    // Chosen in the source window itself: its links show where it is again.
+    g_windowList->SetLink(source, 4, source == view ? nullptr : view);
+    return 0;
+}
+
 // The menu command and Ctrl+F11; a kiosk started with /NoChangeMenu keeps
 // the menu bar as it is.
 void SwitchMenuBar() {
@@ -570,6 +589,7 @@ void RegisterWindowCommands() {
         {CMD_MAKER_HOME_PAGE, CmdMakerPage},  {CMD_MAKER_SUPPORT_PAGE, CmdMakerPage},
         {CMD_MAKER_NEWS_PAGE, CmdMakerPage},
         {CMD_TOGGLE_MENU, CmdToggleMenu},
+        {CMD_LINKS_FROM_WINDOW, CmdLinksFromWindow}, {CMD_IN_THIS_WINDOW, CmdLinksInThisWindow},
     };
     RegisterCommands(bindings);
     RegisterMainToolbarCommands();

@@ -31,6 +31,7 @@
 #include "windows/MainToolbars.h"
 #include "windows/TransferWindow.h"
 #include "windows/ViewArithmetic.h"
+#include "windows/ViewMouse.h"
 #include "windows/Navigation.h"
 
 WindowList* g_windowList = nullptr;
@@ -1198,11 +1199,20 @@ public:
         ::UpdateScrollBars(window, list ? list->GetCurrentDocument() : nullptr);
     }
     void ScrollViewVertically(HWND window, int32_t dy) override {
-        if (!g_windowList || !g_windowList->IsDocumentWindow(window)) return;
-        const int scale = g_windowList->GetScale(window);
+        if (!g_windowList || !window) return;
+        // A frame's pane scrolls as the window that shows it does.
+        const bool pane = !g_windowList->IsDocumentWindow(window);
+        HWND owner = pane ? GetParent(window) : window;
+        if (!g_windowList->IsDocumentWindow(owner)) return;
+        const int scale = g_windowList->GetScale(owner);
         ScrollWindow(window, 0, -view_math::ScrollPixels(dy, scale), nullptr, nullptr);
-        DocumentList* list = g_windowList->GetDocumentList(window);
-        ::UpdateScrollBars(window, list ? list->GetCurrentDocument() : nullptr);
+        if (!pane) {
+            DocumentList* list = g_windowList->GetDocumentList(window);
+            ::UpdateScrollBars(window, list ? list->GetCurrentDocument() : nullptr);
+        } else if (Document* d = WindowDocument(owner, window)) {
+            const int32_t unit = std::max<int32_t>(ComputeScrollUnit(window, d->GetContentHeight(), scale), 1);
+            SetScrollPos(window, SB_VERT, d->ScrollY() / unit, TRUE);
+        }
         UpdateWindow(window);
     }
     bool HandlePaneMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {

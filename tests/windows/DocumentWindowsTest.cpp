@@ -1181,6 +1181,66 @@ TEST_F(ViewMouse, TheContextMenuFitsWhatIsUnderTheMouseAndItsCommandsReachTheWin
     EXPECT_TRUE(WaitFor(view, "/chain1.html")) << "Previous came back to the window";
 }
 
+// A link to a place of its own page scrolls the view there; the window's
+// scroll bar and keys go on from there.
+TEST_F(ViewMouse, ALinkToAPlaceOfThePageScrollsThereAndTheKeysGoOnFromIt) {
+    std::string body = "<p><a href=\"#far\">To the far place</a></p>";
+    for (int i = 0; i < 200; ++i) body += "<p>Line " + std::to_string(i) + " between.</p>";
+    body += "<p><a name=\"far\">The far place</a></p>";
+    for (int i = 0; i < 100; ++i) body += "<p>Line " + std::to_string(i) + " after.</p>";
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_TRUE(OpenLocalFileAsUrl(view, Page("jump.html", "Jump", body).c_str()) && WaitShown(view));
+    SetForegroundWindow(frame_);
+    PumpFor(std::chrono::milliseconds(100));
+    Document* d = CurrentDocument(view);
+    ASSERT_EQ(d->ScrollY(), 0);
+    const std::string page = CurrentName(d);
+    Click(view, LinkPoint(view));
+    ASSERT_TRUE(PumpUntil([&] { return d->ScrollY() > 0; })) << "the window's document moved with its page";
+    const int32_t jumped = d->ScrollY();
+    const int32_t unit = std::max(g_windowList->GetScrollUnit(view), 1);
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), jumped / unit);
+    Key(VK_UP, true);
+    Key(VK_UP, false);
+    EXPECT_EQ(d->ScrollY(), jumped - 30);
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), (jumped - 30) / unit);
+    // Y steps back inside the page, to where it was before the jump.
+    Key('Y', true);
+    Key('Y', false);
+    EXPECT_EQ(d->ScrollY(), 0);
+    EXPECT_EQ(GetScrollPos(view, SB_VERT), 0);
+    EXPECT_EQ(CurrentName(d), page) << "still the same page";
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
+// The page menu's Display pair: links clicked in the window chosen by
+// "links from this window" open in the one chosen by "in this window".
+TEST_F(ViewMouse, TheDisplayMenuSendsOneWindowsLinksToAnother) {
+    HWND source = Showing("/chain1.html");
+    ASSERT_NE(source, nullptr);
+    RECT client;
+    GetClientRect(source, &client);
+    const POINT empty = {client.right / 2, client.bottom - 20};
+    (void)RightClickMenu(source, empty, "", {'Y', 'L'});
+    HWND shower = Showing("/chain3.html");
+    ASSERT_NE(shower, nullptr);
+    (void)RightClickMenu(shower, empty, "", {'Y', 'W'});
+    SendMessageA(g_mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(source)), 0);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(source)), 0);
+    PumpFor(std::chrono::milliseconds(200));
+    Click(source, LinkPoint(source));
+    EXPECT_TRUE(WaitFor(shower, "/chain2.html")) << CurrentName(CurrentDocument(shower));
+    EXPECT_EQ(CurrentName(CurrentDocument(source)), Url("/chain1.html")) << "the source keeps its page";
+    EXPECT_EQ(g_windowList->Count(), 2);
+    // Chosen in the source itself, its links show there again.
+    (void)RightClickMenu(source, empty, "", {'Y', 'W'});
+    Click(source, LinkPoint(source));
+    EXPECT_TRUE(WaitFor(source, "/chain2.html"));
+    EXPECT_TRUE(g_boxTexts.empty());
+}
+
 TEST_F(ViewMouse, DraggingSelectsTextAndScrollsPastTheEdge) {
     HWND view = ShowingTallPage();
     ASSERT_NE(view, nullptr);
@@ -1206,6 +1266,31 @@ TEST_F(ViewMouse, DraggingSelectsTextAndScrollsPastTheEdge) {
     PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(d->ScrollY(), at) << "the timer stopped with the release";
     EXPECT_GT(selected, 0);
+}
+
+// A drag whose view lost the mouse (its release seen by the frame) ends
+// there: the selection's timer stops scrolling.
+TEST_F(ViewMouse, AReleaseTheFrameSeesEndsADragItsViewLost) {
+    HWND view = ShowingTallPage();
+    ASSERT_NE(view, nullptr);
+    Document* d = CurrentDocument(view);
+    RECT client;
+    GetClientRect(view, &client);
+    MoveTo(view, {14, 24});
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    POINT below = {60, client.bottom + 30};
+    ClientToScreen(view, &below);
+    SetCursorPos(below.x, below.y);
+    SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, client.bottom + 30));
+    ASSERT_TRUE(PumpUntil([&] { return d->ScrollY() > 0; })) << "the auto-scroll timer runs";
+    ReleaseCapture();
+    SendMessageA(frame_, WM_LBUTTONUP, 0, 0);
+    PumpFor(std::chrono::milliseconds(100));
+    const int32_t at = d->ScrollY();
+    PumpFor(std::chrono::milliseconds(400));
+    EXPECT_EQ(d->ScrollY(), at) << "the timer stopped";
+    MoveTo(view, {60, client.bottom / 2});
+    Mouse(MOUSEEVENTF_LEFTUP);
 }
 
 TEST_F(ViewMouse, ShiftClickOpensTheLinkInANewWindow) {

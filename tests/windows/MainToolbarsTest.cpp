@@ -26,6 +26,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
 #include "windows/BrowsingCommands.h"
+#include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
 #include "windows/OpenUrl.h"
 #include "windows/TransferWindow.h"
@@ -280,6 +281,38 @@ INSTANTIATE_TEST_SUITE_P(TopAndBottom, StatusLine, ::testing::Values(1, 2));
 
 // The View menu's bar items change the bars for this run, the checks
 // follow, and the ini file keeps what it had.
+// A button's hint shows once the mouse rests on it and goes when the mouse
+// leaves the bar for the frame's empty area.
+class ButtonHints : public FrameTest {
+protected:
+    std::string MoreIni() const override { return "TOOLBAR TYPE=2\r\nPOPUP BUTTON HELP=1\r\n"; }
+};
+
+TEST_F(ButtonHints, ShowOverAButtonAndGoOverTheEmptyFrame) {
+    HWND bar = MainTopToolbar();
+    ASSERT_NE(bar, nullptr);
+    // The first button that has a help text.
+    HWND button = nullptr;
+    char help[100] = "";
+    for (HWND c = GetWindow(bar, GW_CHILD); c && !button; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsWindowVisible(c) && GetDlgCtrlID(c) > 0 &&
+            LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(GetDlgCtrlID(c)), help, sizeof help) > 0)
+            button = c;
+    }
+    ASSERT_NE(button, nullptr);
+    SetForegroundWindow(frame_);
+    PumpFor(std::chrono::milliseconds(100));
+    RECT r;
+    GetClientRect(button, &r);
+    SendMouseTo(button, {r.right / 2, r.bottom / 2});
+    ASSERT_TRUE(PumpUntil([] { return LinkHintWindow() && IsWindowVisible(LinkHintWindow()); }))
+        << "the hint shows after the mouse rested";
+    EXPECT_EQ(WindowTitle(LinkHintWindow()), help);
+    GetClientRect(g_mdiClient, &r);
+    SendMouseTo(g_mdiClient, {r.right / 2, r.bottom / 2});
+    EXPECT_TRUE(PumpUntil([] { return !IsWindowVisible(LinkHintWindow()); })) << "the hint went with the mouse";
+}
+
 class BarMenu : public FrameTest {
 protected:
     void SetUp() override {

@@ -3,10 +3,12 @@
 // a recording program standing in for the outside programs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "core/ExternalPrograms.h"
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "net/UrlHandle.h"
@@ -116,6 +118,80 @@ TEST_F(OutsidePrograms, MissingProgramsHostsAndProxiesAreTold) {
     PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(server.Connections(), 0) << "the server saw no request";
     EXPECT_NE(Open("bogus://x").find("unknown or unsupported"), std::string::npos);
+}
+
+// --- programs started by a command line or through the shell ----------------------
+
+// The folder a recorder ran in, as it wrote it down.
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!text.empty() && text.back() == '\\') text.pop_back();
+    return text;
+}
+
+TEST_F(OutsidePrograms, AProgramOpenedThroughTheShellStartsInItsFolderAndComesToTheFront) {
+    LoadPrefs("");
+    const std::string cwd = dir_.File("recorded-cwd.txt");
+    const std::string other = dir_.File("elsewhere");
+    CreateDirectoryA(other.c_str(), nullptr);
+    // What covered the screen before; the program's window goes above it.
+    HWND before = CreateWindowExA(0, "STATIC", "Covering", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(before, nullptr);
+    SetEnvironmentVariableA("ZINTU_RECORD_ARGS_WINDOW", "Started viewer");
+    struct Case {
+        const char* name;
+        std::string folder;  // given to the shell
+        std::string expected;
+    } cases[] = {{"no folder: the program's own", "", dir_.Path()},
+                 {"a folder given, trimmed", "  " + other + " ", other}};
+    for (const Case& c : cases) {
+        DeleteFileA(cwd.c_str());
+        EXPECT_EQ(ShellOpenFile(nullptr, "open", recorder_.c_str(), nullptr,
+                                c.folder.empty() ? nullptr : c.folder.c_str(), SW_SHOWNORMAL),
+                  1)
+            << c.name;
+        HWND started = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (started = FindWindowA(nullptr, "Started viewer")) != nullptr; },
+                              std::chrono::seconds(20)))
+            << c.name;
+        std::string folder;
+        EXPECT_TRUE(PumpUntil([&] { return !(folder = ReadWholeFile(cwd)).empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(Lowered(folder), Lowered(c.expected)) << c.name;
+        if (!started) continue;
+        // In front of what was there, and not left always on top.
+        bool above = false;
+        for (HWND w = GetWindow(before, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) above |= w == started;
+        EXPECT_TRUE(above) << c.name;
+        EXPECT_FALSE(GetWindowLongA(started, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.name;
+        PostMessageA(started, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(started); }, std::chrono::seconds(20)));
+    }
+    SetEnvironmentVariableA("ZINTU_RECORD_ARGS_WINDOW", nullptr);
+    DestroyWindow(before);
+}
+
+// Failures name what could not be started above the reason; with FORCE CD a
+// program given with a drive runs from the CD's drive.
+TEST_F(OutsidePrograms, FailuresNameTheProgramAndForceCdTakesTheCdDrive) {
+    LoadPrefs("[SYSTEM]\r\nFORCE CD=1\r\n");
+    const char cd = g_preferences->GetCdDriveLetter();
+    const std::string missing = std::string(1, cd == 'Q' ? 'R' : 'Q') + ":\\nowhere\\viewer.exe";
+    const std::string onCd = std::string(1, cd) + ":\\nowhere\\viewer.exe";
+    {
+        DialogPresser told("Zintu", IDOK);
+        EXPECT_EQ(RunProgramWithArgument(missing.c_str(), "page.html", SW_SHOWNORMAL), 0);
+        EXPECT_TRUE(PumpUntil([&] { return told.Presses() == 1; }, std::chrono::seconds(10)));
+        EXPECT_EQ(told.SeenText().find(onCd), 0u) << told.SeenText();
+        EXPECT_NE(told.SeenText().find("not found."), std::string::npos) << told.SeenText();
+    }
+    LoadPrefs("");
+    const std::string file = dir_.File("no such page.html");
+    DialogPresser told("Zintu", IDOK);
+    EXPECT_EQ(ShellOpenFile(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 0);
+    EXPECT_TRUE(PumpUntil([&] { return told.Presses() == 1; }, std::chrono::seconds(10)));
+    EXPECT_NE(told.SeenText().find("File not found."), std::string::npos) << told.SeenText();
+    EXPECT_EQ(told.SeenText().find(file.substr(0, 20)), 0u) << told.SeenText();
 }
 
 using TimedMessageBox = BrowsingFixture;

@@ -72,6 +72,28 @@ protected:
     }
 };
 
+// Another program about to take the system's palette: the frame takes ours
+// again and the document windows repaint; a change of our own repaints
+// nothing.
+TEST_F(WindowCommands, AnotherProgramsPaletteRepaintsTheDocumentWindows) {
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    PumpFor(std::chrono::milliseconds(100));
+    HWND other = CreateTestWindow();
+    struct Case {
+        HWND changer;
+        bool repaints;
+    } cases[] = {{view, false}, {frame_, false}, {other, true}};
+    for (const Case& c : cases) {
+        ValidateRect(view, nullptr);
+        RECT r;
+        ASSERT_FALSE(GetUpdateRect(view, &r, FALSE));
+        EXPECT_EQ(SendMessageA(frame_, WM_PALETTEISCHANGING, reinterpret_cast<WPARAM>(c.changer), 0), 0);
+        EXPECT_EQ(GetUpdateRect(view, &r, FALSE) != FALSE, c.repaints) << (c.changer == other ? "other" : "ours");
+    }
+    DestroyWindow(other);
+}
+
 // --- reload --------------------------------------------------------------------------
 
 TEST_F(WindowCommands, ReloadAsksTheServerAgainForTheWholeDocument) {
@@ -418,7 +440,7 @@ TEST_F(ViewSource, TheSourceViewerOfThePreferencesGetsTheDocumentsFile) {
     HWND view = Showing(Url("/chain1.html"));
     ASSERT_NE(view, nullptr);
     const std::string record = dir_.File("source viewer\\recorded-args.txt");
-    for (int command : {CMD_SOURCE, CMD_VIEW_SOURCE}) {
+    for (int command : {CMD_SOURCE, CMD_VIEW_SOURCE, CMD_FRAME_SOURCE}) {
         DeleteFileA(record.c_str());
         Command(command);
         std::string line;
@@ -449,10 +471,13 @@ protected:
 TEST_F(MissingSourceViewer, TheUserIsToldThatTheViewerCouldNotRun) {
     HWND view = Showing(Url("/chain1.html"));
     ASSERT_NE(view, nullptr);
-    DialogPresser told(Viewer(), IDOK);
     Command(CMD_SOURCE);
-    ASSERT_TRUE(PumpUntil([&] { return told.Presses() == 1; }, std::chrono::seconds(10)));
-    EXPECT_NE(told.SeenText().find("File not found."), std::string::npos) << told.SeenText();
+    ASSERT_TRUE(PumpUntil([&] { return !g_boxTexts.empty(); }, std::chrono::seconds(10)));
+    // The error box names the program (cut to 50 characters and "...")
+    // above the reason.
+    const std::string viewer = Viewer();
+    const std::string named = viewer.size() > 53 ? viewer.substr(0, 50) + "..." : viewer;
+    EXPECT_EQ(g_boxTexts.front(), named + "\r\n\r\nFile not found.");
 }
 
 // --- the frame's commands: clipboard, select all, find, new window, images ---------
@@ -567,6 +592,45 @@ TEST_F(FrameCommands, NewWindowsStartIdle) {
 }
 
 // --- the locked document dialog --------------------------------------------------------
+
+// A locked proxy: the dialog's caption is the proxy of the address's
+// scheme, as the settings name it.
+class LockedProxies : public WindowCommands {
+protected:
+    std::string MoreIni() const override {
+        return "[PROXY]\r\nUSE HTTP=1\r\nHTTP SERVER=127.0.0.1:" + std::to_string(http_.Port()) +
+               "\r\nUSE FTP=1\r\nFTP SERVER=127.0.0.1:" + std::to_string(ftp_.Port()) + "\r\n";
+    }
+    static std::vector<ScriptStep> Refusal() {
+        return {{ScriptStep::Expect, "\r\n\r\n"},
+                {ScriptStep::Send,
+                 Reply("407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n", "Refused")},
+                {ScriptStep::Close, ""}};
+    }
+    ScriptedServer http_{Refusal()};
+    ScriptedServer ftp_{Refusal()};
+};
+
+TEST_F(LockedProxies, TheDialogIsCaptionedWithTheProxyOfTheAddresssScheme) {
+    const struct {
+        const char* url;
+        const ScriptedServer& proxy;
+    } cases[] = {{"http://www.zintu.example/page.html", http_}, {"ftp://ftp.zintu.example/file.txt", ftp_}};
+    for (const auto& c : cases) {
+        const std::string caption = "127.0.0.1:" + std::to_string(c.proxy.Port());
+        HWND view = NewWindow();
+        ASSERT_NE(view, nullptr);
+        std::string prompt;
+        DialogDriver driver(caption.c_str(), [&](HWND dialog) {
+            prompt = StaticTexts(dialog);
+            PressDialogButton(dialog, IDCANCEL);
+        });
+        ASSERT_TRUE(OpenTypedUrl(view, c.url, nullptr, true, 0));
+        EXPECT_TRUE(PumpUntil([&] { return !prompt.empty() && Idle(view); }, std::chrono::seconds(30))) << c.url;
+        EXPECT_TRUE(driver.Found()) << c.url;
+        EXPECT_NE(prompt.find("The proxy server is locked"), std::string::npos) << c.url << ": " << prompt;
+    }
+}
 
 TEST_F(WindowCommands, ALockedDocumentAsksAndSendsWhatIsTypedUpToTheFieldLimits) {
     ScriptedServer server({{ScriptStep::Expect, "\r\n\r\n"},
@@ -697,8 +761,19 @@ TEST_F(WindowCommands, FullScreenCoversTheScreenWithTheClientAreaAndComesBack) {
     RECT before;
     GetWindowRect(frame_, &before);
     HMENU menu = GetMenu(frame_);
+    // A document window may then grow taller by its caption (maximised, its
+    // caption goes above the frame's client area).
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    auto trackHeight = [&] {
+        MINMAXINFO info{};
+        SendMessageA(GetParent(view), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return info.ptMaxTrackSize.y;
+    };
+    const LONG normalHeight = trackHeight();
     Command(CMD_FULL_SCREEN);
     EXPECT_TRUE(IsFullScreen());
+    EXPECT_EQ(trackHeight(), normalHeight + GetSystemMetrics(SM_CYCAPTION));
     RECT client;
     GetClientRect(frame_, &client);
     POINT origin{0, 0};
@@ -710,6 +785,7 @@ TEST_F(WindowCommands, FullScreenCoversTheScreenWithTheClientAreaAndComesBack) {
     EXPECT_TRUE(GetMenuState(menu, CMD_FULL_SCREEN, MF_BYCOMMAND) & MF_CHECKED);
     Command(CMD_FULL_SCREEN);
     EXPECT_FALSE(IsFullScreen());
+    EXPECT_EQ(trackHeight(), normalHeight);
     RECT after;
     GetWindowRect(frame_, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
@@ -804,6 +880,62 @@ TEST_F(ShortcutKeys, FunctionKeysReachTheActiveWindowAndTheFrame) {
     // Ctrl+Shift+F9 closes the program.
     Keys({VK_CONTROL, VK_SHIFT}, VK_F9, [&] { return !IsWindow(frame_); });
     EXPECT_FALSE(IsWindow(frame_));
+}
+
+// Keys that reach the frame itself go to the active document window; with
+// none open, Ctrl+Home opens the home page. (The frame passes the keyboard
+// on to its MDI client whenever it gets it, so its keys are posted to it
+// here as the system would deliver them.)
+class FrameKeys : public ShortcutKeys {
+protected:
+    std::string MoreIni() const override { return "HOME URL=" + Url("/chain1.html") + "\r\n"; }
+    // The key posted to the frame, with the modifier held on the keyboard,
+    // through the program's loop until done.
+    void FrameKey(WORD key, WORD held, std::function<bool()> done) {
+        auto press = [](WORD k, bool down) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = k;
+            in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+            SendInput(1, &in, sizeof in);
+        };
+        if (held) {
+            press(held, true);
+            PumpFor(std::chrono::milliseconds(100));
+        }
+        PostMessageA(frame_, WM_KEYDOWN, key, 1);
+        g_keyDeadline = GetTickCount() + 20000;
+        g_keyDone = std::move(done);
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckLoop);
+        (void)RunMessageLoop();
+        KillTimer(nullptr, timer);
+        g_keyDone = nullptr;
+        if (held) press(held, false);
+        PumpFor(std::chrono::milliseconds(100));
+    }
+};
+
+TEST_F(FrameKeys, GoToTheActiveWindowOrWithoutOneCtrlHomeGoesHome) {
+    std::string body;
+    for (int i = 0; i < 200; ++i) body += "<p>Line " + std::to_string(i) + " of a tall page.</p>";
+    const std::string page = dir_.File("tall.html");
+    WriteWholeFile(page, "<html><head><title>Tall</title></head><body>" + body + "</body></html>");
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_TRUE(OpenLocalFileAsUrl(view, page.c_str()) && WaitShown(view));
+    Document* d = CurrentDocument(view);
+    ASSERT_EQ(d->ScrollY(), 0);
+    SetForegroundWindow(frame_);
+    PumpFor(std::chrono::milliseconds(100));
+    FrameKey(VK_NEXT, 0, [&] { return d->ScrollY() > 0; });
+    EXPECT_GT(d->ScrollY(), 0) << "Page Down reached the window";
+    SendMessageA(g_mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return g_windowList->Count() == 0; }));
+    FrameKey(VK_HOME, VK_CONTROL, [&] { return g_windowList->Count() == 1; });
+    ASSERT_EQ(g_windowList->Count(), 1);
+    EXPECT_TRUE(WaitFor(g_windowList->GetActiveWindow(), Url("/chain1.html")));
+    EXPECT_TRUE(g_boxTexts.empty()) << (g_boxTexts.empty() ? "" : g_boxTexts.front());
 }
 
 // Started with /NoChangeMenu: neither Ctrl+F11 nor the View menu's command
