@@ -139,7 +139,8 @@ public:
     // COLOR.<name> section per style id (0-6 program styles, 268-273 and 283
     // H1-H6 and PRE, 20220-20225 the user interface). Defaults follow the
     // display's resolution, measured once per run. ReadFont answers false
-    // (and leaves the record) for a style without a font section.
+    // (and leaves the record) for a style without a font section, and for
+    // the links' style (2, "FONT.A") until a font has been written for it.
     bool ReadFont(int styleId, LOGFONTA* font) const;
     void WriteFont(int styleId, const LOGFONTA& font) const;
     // The style's colour; 0 for a style without a colour section.
@@ -269,6 +270,8 @@ private:
     COLORREF buttonBackgroundColor_ = 0;
 };
 
+// The links' text style: a font of their own once the user chose one.
+constexpr int kStyleLinkFont = 2;
 // Text style ids of the user interface.
 constexpr int kStyleUi = 20220;
 constexpr int kStyleUiBackground = 20221;

@@ -6,6 +6,7 @@
 #include "core/AppGlobals.h"
 #include "core/Preferences.h"
 #include "core/ShellUtilities.h"
+#include "core/Win32Utilities.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ struct StyleSections {
 const StyleSections kStyles[] = {
     {0, "FONT.NORMAL", "COLOR.NORMAL", COLOR_WINDOWTEXT},
     {1, "FONT.FORM.TEXT", "COLOR.FORM.TEXT", COLOR_WINDOWTEXT},
+    // Links take their parent's font until the user chooses one for them in
+    // Document Appearance; their colour is the link presentation's.
+    {kStyleLinkFont, "FONT.A", nullptr, COLOR_WINDOWTEXT},
     {3, "FONT.FORM.BUTTON", "COLOR.FORM.BUTTON", COLOR_WINDOWTEXT},
     {4, "FONT.NEWS.GROUP", "COLOR.NEWS.GROUP", COLOR_WINDOWTEXT},
     {5, "FONT.NART.HEAD", "COLOR.NART.HEAD", COLOR_WINDOWTEXT},
@@ -132,8 +136,9 @@ BYTE* ByteField(LOGFONTA* font, int index) {
 bool Preferences::ReadFont(int styleId, LOGFONTA* font) const {
     const StyleSections* style = FindStyle(styleId);
     if (!style || !style->font || !font) return false;
-    FontDefaults(styleId, font);
     const char* path = iniPath_.c_str();
+    if (styleId == kStyleLinkFont && !IniSectionHasKeys(path, style->font)) return false;
+    FontDefaults(styleId, font);
     for (int i = 0; i < 13; ++i) {
         if (i < 5) {
             LONG* field = LongField(font, i);

@@ -62,7 +62,7 @@ const Row kRows[] = {
     {kElement, kTagEm, kNoStyle, kNoStyle, {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0},
     {kElement, kTagVar, kNoStyle, kNoStyle, {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0},
     {kElement, kTagCite, kNoStyle, kNoStyle, {0, 0, 0, 0, 0, 0}, 1, 0, 0, 0, 0},
-    {kElement, kTagA, kNoStyle, kLinkStyle, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
+    {kElement, kTagA, kStyleLinks, kLinkStyle, {0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
     {kElement, kTagStrong, kNoStyle, kNoStyle, {0, 0, 0, 0, 0, 0}, 0, 1, 0, 0, 0},
     {kElement, kTagInput, kNoStyle, kNoStyle, {0, 6, 0, 4, 5, 5}, 0, 0, 0, 0, 0},
     {kElement, kTagSelect, kNoStyle, kNoStyle, {0, 6, 0, 4, 5, 5}, 0, 0, 0, 0, 0},

@@ -20,6 +20,7 @@ class FontTable;
 enum TextStyleId : int {
     kStyleNormal = 0,
     kStyleFormText = 1,
+    kStyleLinks = 2,  // a font only once one was chosen for links
     kStyleFormButton = 3,
     kStyleNewsGroup = 4,
     kStyleArticleHead = 5,

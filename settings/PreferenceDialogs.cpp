@@ -1039,7 +1039,13 @@ protected:
             if (!pending_[i].chosen) continue;
             if (i < kFamilyOffset) {
                 Prefs().WriteFont(kListedStyles[i], pending_[i].font);
-                Prefs().WriteColor(kListedStyles[i], pending_[i].colour);
+                if (kListedStyles[i] == kStyleLinkFont) {
+                    // The links' colour is the one link presentation shows.
+                    Prefs().SetLinkColor(pending_[i].colour);
+                    if (g_displayPalette) g_displayPalette->SetLinkColor(pending_[i].colour);
+                } else {
+                    Prefs().WriteColor(kListedStyles[i], pending_[i].colour);
+                }
             } else {
                 Prefs().Set(kGenericFaces[i - kFamilyOffset], pending_[i].font.lfFaceName);
                 if (g_fontTable)
@@ -1062,10 +1068,11 @@ protected:
             if (at < 0 || static_cast<size_t>(at) >= kStyleCount) return;
             Pending& p = pending_[at];
             if (!p.chosen) {
-                InitSystemFont(&p.font);
+                InitSystemLogFont(&p.font);
                 if (static_cast<size_t>(at) < kFamilyOffset) {
                     Prefs().ReadFont(kListedStyles[at], &p.font);
-                    p.colour = Prefs().ReadColor(kListedStyles[at]);
+                    p.colour = kListedStyles[at] == kStyleLinkFont ? Prefs().GetLinkColor()
+                                                                   : Prefs().ReadColor(kListedStyles[at]);
                 } else if (const char* face = Prefs().Get(kGenericFaces[at - kFamilyOffset])) {
                     lstrcpynA(p.font.lfFaceName, face, LF_FACESIZE);
                 }
@@ -1085,12 +1092,6 @@ protected:
     }
 
 private:
-    static void InitSystemFont(LOGFONTA* font) {
-        *font = LOGFONTA{};
-        font->lfHeight = 13;
-        font->lfWeight = FW_NORMAL;
-        lstrcpyA(font->lfFaceName, "System");
-    }
     struct Pending {
         bool chosen = false;
         LOGFONTA font{};

@@ -34,6 +34,7 @@ using layout_test::TextStarting;
 class MarkedStyles : public TextStyleSettings {
 public:
     bool Font(int id, LogFont& out) const override {
+        if (id == kStyleLinks && !linkFont) return false;
         out = LogFont();
         out.height = -(id + 1);
         SetLogFontFace(out, ("F" + std::to_string(id)).c_str());
@@ -42,6 +43,7 @@ public:
     int32_t Color(int id) const override { return id * 16 + 1; }
     LinkPresentation Link() const override { return link; }
     LinkPresentation link;
+    bool linkFont = false;  // a font chosen for links
 };
 
 struct Expected {
@@ -140,6 +142,12 @@ TEST(DefaultTextStyles, EveryRowTakesItsStylesFontColourAndNumbers) {
     styles.link.colorOn = false;
     FillDefaultTextStyles(table, styles);
     EXPECT_EQ(table.ForElement(kTagA).Color(), -1);
+    // A font chosen for links is theirs, the presentation kept.
+    styles.linkFont = true;
+    FillDefaultTextStyles(table, styles);
+    ASSERT_NE(table.ForElement(kTagA).Font(), nullptr);
+    EXPECT_STREQ(table.ForElement(kTagA).Font()->faceName, "F2");
+    EXPECT_EQ(table.ForElement(kTagA).Underline(), 1);
     // Types without a row have none of their own and answer the shared default.
     EXPECT_EQ(table.OwnForElement(kTagDiv), nullptr);
     EXPECT_EQ(&table.ForElement(kTagDiv), &table.Default());

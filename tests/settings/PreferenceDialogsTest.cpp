@@ -14,6 +14,7 @@
 
 #include "core/CommandDispatcher.h"
 #include "core/Session.h"
+#include "html/HtmlTables.h"
 #include "layout/FontTable.h"
 #include "net/UrlRegistry.h"
 #include "resources/CoreIds.h"
@@ -538,6 +539,33 @@ TEST_F(PreferenceDialogs, AFontChosenInAppearanceIsThePageFaceAtOnce) {
     ASSERT_NE(g_fontTable->Default().Font(), nullptr);
     EXPECT_STREQ(g_fontTable->Default().Font()->faceName, chosen.c_str());
     EXPECT_EQ(IniFace(ini_, "FONT.NORMAL"), chosen);
+}
+
+// Links keep their parent's font until one is chosen for "Links (A)"; the
+// face chosen is then written and is the links' face at once, where it was
+// dropped without a word.
+TEST_F(PreferenceDialogs, AFontChosenForLinksIsKeptAndIsTheLinksFace) {
+    ASSERT_NE(Showing("/one.html"), nullptr);
+    ASSERT_NE(g_fontTable, nullptr);
+    ASSERT_NE(g_fontTable->OwnForElement(kTagA), nullptr);
+    EXPECT_EQ(g_fontTable->OwnForElement(kTagA)->Font(), nullptr) << "links inherit their font";
+    std::string chosen;
+    ASSERT_TRUE(Open("FONTEDIT", "Document Appearance",
+                     [&](HWND d) {
+                         const LRESULT at = SendDlgItemMessageA(d, 10095, LB_FINDSTRINGEXACT, (WPARAM)-1,
+                                                                (LPARAM) "Links (A)");
+                         SendDlgItemMessageA(d, 10095, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+                         chosen = PickAnotherFace(d, 10093);
+                     },
+                     IDOK));
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(IniFace(ini_, "FONT.A"), chosen);
+    const FontStyle* link = g_fontTable->OwnForElement(kTagA);
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(link->Font(), nullptr);
+    EXPECT_STREQ(link->Font()->faceName, chosen.c_str());
+    EXPECT_NE(g_fontTable->Default().Font() ? g_fontTable->Default().Font()->faceName : "", chosen)
+        << "only the links changed";
 }
 
 // The bars' "Normal text" font chosen in the bar dialog is written as its
