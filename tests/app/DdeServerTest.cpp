@@ -192,6 +192,74 @@ TEST_F(DdeServerTest, OtherProgramsOpenListAndInspectWindowsAndEndTheProgram) {
     EXPECT_EQ(GetPrivateProfileIntA("STATE", "RUN", -1, ini_.c_str()), 0);
 }
 
+// WWW_WindowChange on a window other programs named by an id of their
+// own: made for that id, moved on the screen with its size kept, sized,
+// closed; and the frame itself closed.
+TEST_F(DdeServerTest, WindowChangeMovesSizesAndClosesWindowsAndTheFrame) {
+    WriteIni("");
+    ProgramRun run("/nowin " + ini_, ZINTU_EXE);
+    ASSERT_TRUE(FrameShown(run));
+    HWND frame = run.WaitForWindow("BLDZINTU");
+    HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
+    ASSERT_NE(client, nullptr);
+    DdeClient dde;
+    auto children = [&] {
+        int count = 0;
+        for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++count;
+        return count;
+    };
+    auto rectOf = [&](HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    };
+
+    // Places are screen points; these lie inside the client area, below
+    // the bars.
+    POINT origin{0, 0};
+    ClientToScreen(client, &origin);
+    auto change = [&](int id, int flags, int x, int y) {
+        const std::string item = std::to_string(id) + "," + std::to_string(flags) + "," +
+                                 std::to_string(origin.x + x) + "," + std::to_string(origin.y + y);
+        dde.Poke("WWW_WindowChange", item.c_str());
+    };
+
+    // Flags 1 with a place: the window for id 5 is made and put there.
+    ASSERT_EQ(children(), 0);
+    change(5, 1, 10, 120);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = GetWindow(client, GW_CHILD)) != nullptr; }, kPatience));
+    RECT r = rectOf(window);
+    EXPECT_EQ(r.left, origin.x + 10);
+    EXPECT_EQ(r.top, origin.y + 120);
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    EXPECT_GT(width, 0);
+
+    // The same id again is the same window: moved, its size kept.
+    change(5, 1, 30, 145);
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(children(), 1);
+    r = rectOf(window);
+    EXPECT_EQ(r.left, origin.x + 30);
+    EXPECT_EQ(r.top, origin.y + 145);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+    // A size alone keeps the place.
+    dde.Poke("WWW_WindowChange", "5,0,,,300,200");
+    PumpFor(std::chrono::milliseconds(100));
+    r = rectOf(window);
+    EXPECT_EQ(r.left, origin.x + 30);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+
+    // Flags 16: the window closes; with 0x10000 the frame, and the program.
+    dde.Poke("WWW_WindowChange", "5,16");
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, kPatience));
+    EXPECT_FALSE(run.Ended());
+    dde.Poke("WWW_WindowChange", "0x10000,16");
+    EXPECT_EQ(run.WaitForExit(), 0);
+}
+
 TEST_F(DdeServerTest, WithDdeSwitchedOffEveryTopicIsRefused) {
     WriteIni("Enable DDE=0\r\n");
     ProgramRun run("/nowin " + ini_, ZINTU_EXE);
