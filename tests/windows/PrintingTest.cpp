@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "app/MessageLoop.h"
+#include "core/DialogRuntime.h"
 #include "core/Preferences.h"
 #include "documents/DocumentMessages.h"
 #include "resources/CoreIds.h"
 #include "resources/PrintingIds.h"
 #include "tests/app/TestFrame.h"
 #include "windows/PrinterDevice.h"
+#include "windows/HelpWindow.h"
 #include "windows/Printing.h"
 
 using namespace testing_support;
@@ -204,6 +206,30 @@ TEST_F(Printing, AServedPagePrintsInOrderWithHeadersFootersAndItsPageBreak) {
     for (size_t i = 0; i < pages.size(); ++i)
         breakStartsAPage |= pages[i].find("Page" + std::to_string(i + 1) + "Breakhere") != std::string::npos;
     EXPECT_TRUE(breakStartsAPage);
+}
+
+// Print in the help window prints the help page it shows, through the
+// same dialog and job as File > Print.
+TEST_F(Printing, HelpPrintPrintsTheHelpPageShown) {
+    SetHelpPageOpener(ShowHelpPage);
+    RegisterHelpCommands();
+    ShowHelpPage(frame_, "keys.htm");
+    ASSERT_NE(g_helpViewer, nullptr);
+    HWND help = g_helpViewer->Window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(PumpUntil([] {
+        HWND view = g_helpViewer->View();
+        return view && Idle(view) && CurrentDocument(view) && CurrentDocument(view)->IsComplete();
+    }));
+    DialogDriver driver("Print", [](HWND) {}, IDOK);
+    SendMessageA(help, WM_COMMAND, CMD_HELP_PRINT, 0);
+    EXPECT_TRUE(driver.Found());
+    ASSERT_TRUE(WaitJobEnded());
+    const std::vector<std::string> pages = PrintedPages(PrintedFile());
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages[0].rfind("KeyboardShortcutsPage1", 0), 0u) << pages[0].substr(0, 60);
+    EXPECT_NE(pages[0].find("Openalocalfile"), std::string::npos) << pages[0];
+    SetHelpPageOpener(nullptr);
 }
 
 TEST_F(Printing, APageRangeOfOnePagePrintsThatPageUnderItsOwnNumber) {
