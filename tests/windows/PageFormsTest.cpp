@@ -148,6 +148,23 @@ TEST_F(PageForms, TabWalksLinksAndFieldsInDocumentOrder) {
     CheckWindowScreenshot(frame_, "page-forms-link-focused");
 }
 
+// WM_NEXTDLGCTL moves the focus between the page's fields as a dialog's
+// does: to the next or previous tab stop, or to the control named.
+TEST_F(PageForms, NextDialogControlMovesTheFocusAmongTheFields) {
+    HWND view = Showing(kFieldsAndLinks);
+    ASSERT_NE(view, nullptr);
+    HWND text = Field(view, kIdTextField), area = Field(view, kIdTextArea), box = Field(view, kIdCheckBox);
+    ASSERT_TRUE(text && area && box);
+    SetFocus(area);
+    PumpFor(std::chrono::milliseconds(100));
+    SendMessageA(view, WM_NEXTDLGCTL, 0, 0);
+    EXPECT_EQ(GetFocus(), box) << "the next";
+    SendMessageA(view, WM_NEXTDLGCTL, 1, 0);
+    EXPECT_EQ(GetFocus(), area) << "the previous";
+    SendMessageA(view, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), 1);
+    EXPECT_EQ(GetFocus(), text) << "the one named";
+}
+
 TEST_F(PageForms, WhatTheUserPutInTheFieldsStaysThroughANewWidthAndAZoom) {
     std::string words;
     for (int i = 0; i < 12; ++i) words += "words before the fields ";
