@@ -13,6 +13,7 @@
 #include "core/MessageBoxes.h"
 #include "core/TreeControl.h"
 #include "core/WindowBase.h"
+#include "layout/BitmapStrip.h"
 #include "resources/CoreIds.h"
 #include "resources/HotlistIds.h"
 #include "settings/Hotlist.h"
@@ -81,6 +82,30 @@ void ShowSortState() {
     }
 }
 
+// The rows' pictures, from the hotlist's strip: an address, a folder.
+enum RowPicture { kPagePicture, kFolderPicture, kRowPictures };
+HBITMAP g_rowPictures[kRowPictures] = {};
+
+uint32_t PictureOf(const HotlistItem& item) {
+    return static_cast<uint32_t>(
+        reinterpret_cast<uintptr_t>(g_rowPictures[item.IsFolder() ? kFolderPicture : kPagePicture]));
+}
+
+void MakeRowPictures() {
+    BitmapStrip strip(g_instance ? g_instance : GetModuleHandleA(nullptr), "HotList", 8, false);
+    if (!strip.Build()) return;
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
+    g_rowPictures[kPagePicture] = strip.MakeCellBitmap(0, BitmapStrip::kOverColour, back);
+    g_rowPictures[kFolderPicture] = strip.MakeCellBitmap(1, BitmapStrip::kOverColour, back);
+}
+
+void FreeRowPictures() {
+    for (HBITMAP& picture : g_rowPictures) {
+        if (picture) DeleteObject(picture);
+        picture = nullptr;
+    }
+}
+
 void FillEntries(HotlistFolder* folder) {
     SendMessageA(g_entries, WM_SETREDRAW, FALSE, 0);
     TreeDeleteAllItems(g_entries);
@@ -88,7 +113,7 @@ void FillEntries(HotlistFolder* folder) {
         for (HotlistItem* item = folder->FirstItem(); item; item = item->NextItem()) {
             const std::string cells = item->Name() + "\t " + HotlistDisplayTime(item->visited) + "\t " +
                                       HotlistDisplayTime(item->created);
-            TreeInsertItem(g_entries, 0, cells.c_str(), reinterpret_cast<LPARAM>(item), 0);
+            TreeInsertItem(g_entries, 0, cells.c_str(), reinterpret_cast<LPARAM>(item), PictureOf(*item));
         }
     }
     SendMessageA(g_entries, WM_SETREDRAW, TRUE, 0);
@@ -99,7 +124,8 @@ void AddFolderRows(HotlistFolder& folder, int level, int* activeRow) {
     for (HotlistItem* item = folder.FirstItem(); item; item = item->NextItem()) {
         if (!item->IsFolder()) continue;
         auto& sub = static_cast<HotlistFolder&>(*item);
-        const int row = TreeInsertItem(g_folders, level, sub.Name().c_str(), reinterpret_cast<LPARAM>(&sub), 0);
+        const int row =
+            TreeInsertItem(g_folders, level, sub.Name().c_str(), reinterpret_cast<LPARAM>(&sub), PictureOf(sub));
         if (sub.active) *activeRow = row;
         AddFolderRows(sub, level + 1, activeRow);
     }
@@ -112,7 +138,8 @@ void FillFolders() {
     if (!hotlist || !g_folders) return;
     SendMessageA(g_folders, WM_SETREDRAW, FALSE, 0);
     TreeDeleteAllItems(g_folders);
-    int activeRow = TreeInsertItem(g_folders, 0, "Hotlist", reinterpret_cast<LPARAM>(&hotlist->Root()), 0);
+    int activeRow =
+        TreeInsertItem(g_folders, 0, "Hotlist", reinterpret_cast<LPARAM>(&hotlist->Root()), PictureOf(hotlist->Root()));
     AddFolderRows(hotlist->Root(), 1, &activeRow);
     const int rows = static_cast<int>(SendTree(g_folders, ZT_GETCOUNT, 0, 0));
     for (int row = rows - 1; row > 0; --row) {
@@ -1042,6 +1069,7 @@ private:
         if (g_folderProc) SetWindowLongPtrA(g_folders, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_folderProc));
         if (g_entryProc) SetWindowLongPtrA(g_entries, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_entryProc));
         g_folderProc = g_entryProc = nullptr;
+        FreeRowPictures();
         if (g_frameWindow) CheckMenuItem(GetMenu(g_frameWindow), CMD_HOTLIST, MF_BYCOMMAND | MF_UNCHECKED);
         g_window = g_form = g_folders = g_entries = g_lastTree = g_splitterBar = nullptr;
         g_dragging = false;
@@ -1079,6 +1107,7 @@ bool SetUpForm() {
     }
     g_folders = GetDlgItem(g_form, IDC_HL_FOLDER_TREE);
     g_entries = GetDlgItem(g_form, IDC_HL_ENTRY_LIST);
+    MakeRowPictures();
     auto* bar = new SplitterBar();
     g_splitterBar = bar->CreateFor(g_form);
     if (!g_splitterBar) delete bar;

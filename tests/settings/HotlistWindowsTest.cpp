@@ -702,6 +702,18 @@ TEST_F(HotlistWindowOfFile, SaveSelectedItemsAndInsertABookmarkPage) {
     const std::vector<std::string> rows = Rows(folders);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "   Weekly"), rows.end()) << "News' own folder, a level deeper";
     EXPECT_EQ(Rows(entries), (std::vector<std::string>{"Bookmarks", "News", "Top Site"}));
+    // Folders show the folder picture, addresses the page's.
+    auto picture = [&](int row) {
+        ZtItemAttr attr = {};
+        attr.index = row;
+        attr.mask = ZT_ATTR_PICTURE;
+        SendTree(entries, ZT_GETITEMATTR, 0, reinterpret_cast<LPARAM>(&attr));
+        return attr.picture;
+    };
+    EXPECT_NE(picture(0), 0u);
+    EXPECT_EQ(picture(0), picture(1));
+    EXPECT_NE(picture(2), 0u);
+    EXPECT_NE(picture(2), picture(0));
     const std::string file = ReadWholeFile(hotlistFile_);
     EXPECT_NE(file.find("\tNAME=The Weekly\r\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\tDESCRIPTION=Every morning. before work\r\n"), std::string::npos) << file;
