@@ -1017,6 +1017,12 @@ void OpenKeyboardMenu(HWND window, bool frameMode, bool linkMenu) {
         g_windowList->SetContextUrl(*anchor->href);
         g_context.link = link;
     }
+    // The key's control character (Ctrl+M is a carriage return) waits in the
+    // queue already: the menu would take it as a choice and close at once.
+    MSG typed;
+    const WPARAM control = linkMenu ? 'L' - '@' : 'M' - '@';
+    if (PeekMessageA(&typed, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE) && typed.wParam == control)
+        (void)PeekMessageA(&typed, typed.hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
     // At the window's corner: no click says where.
     TrackViewMenu(window, linkMenu ? "LinkMenu" : "DefaultMenu", {0, 0});
 }

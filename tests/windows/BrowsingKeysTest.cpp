@@ -106,6 +106,14 @@ TEST_F(BrowsingKeys, LinkKeysWalkTheLinksShowTheirAddressAndEnterFollowsOne) {
         EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_LINK_GET));
     }
     EXPECT_EQ(ClipboardText(), Url("/far.html"));
+    // Ctrl+M opens the page's menu, whose Copy Document Address takes the
+    // page's own address.
+    {
+        MenuWatcher watcher(frame_, "", {'D'});
+        SendKeyPress('M', {VK_CONTROL});
+        EXPECT_EQ(watcher.Finish().firstId, static_cast<UINT>(CMD_DOC_PREVIOUS));
+    }
+    EXPECT_EQ(ClipboardText(), Url("/links.html"));
     // Enter follows the marked link in the window.
     Key(VK_RETURN);
     EXPECT_TRUE(WaitFor(view, Url("/far.html")));
