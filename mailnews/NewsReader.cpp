@@ -266,6 +266,18 @@ public:
             listed_.push_back(name);
     }
 
+    // "group<blanks>description"
+    void OnGroupDescriptionLine(const std::string& line) override {
+        const size_t end = line.find_first_of(" \t");
+        if (end == std::string::npos || end == 0) return;
+        const size_t from = line.find_first_not_of(" \t", end);
+        if (from == std::string::npos) return;
+        if (NewsGroup* g = server_->FindGroup(line.substr(0, end), false, Store().Directory())) {
+            g->SetDescription(line.substr(from));
+            server_->MarkChanged();
+        }
+    }
+
     void OnGroupCounts(uint32_t count, uint32_t first, uint32_t last) override {
         if (!group_) return;
         group_->SetRange(first, last);

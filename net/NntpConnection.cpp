@@ -186,6 +186,8 @@ std::string NntpConnection::Command() const {
             return "GROUP " + group_ + "\r\n";
         case kList:
             return "LIST\r\n";
+        case kListNewsgroups:
+            return "LIST NEWSGROUPS\r\n";
         case kPostState:
             return "POST\r\n";
         case kPosting:
@@ -362,6 +364,13 @@ void NntpConnection::OnStatus(int code, const std::string& line) {
             else
                 Fail(code == 400 ? kErrNewsNotAvailable : kErrNewsProgram);
             break;
+        case kListNewsgroups:
+            // Descriptions are a bonus: a server without them still listed
+            // its groups.
+            if (code == 215) textMode_ = true;
+            else if (code == 400) Fail(kErrNewsNotAvailable);
+            else Done(listLines_);
+            break;
         case kPostState:
         case kPosting:
             if (state_ == kPostState && code == 340)
@@ -398,6 +407,9 @@ void NntpConnection::OnTextLine(const std::string& line) {
         case kNewGroupsState:
             receiver_->OnGroupListLine(line);
             break;
+        case kListNewsgroups:
+            receiver_->OnGroupDescriptionLine(line);
+            break;
         case kArticleState:
             receiver_->OnArticleLine(line);
             break;
@@ -431,8 +443,14 @@ void NntpConnection::OnTextLine(const std::string& line) {
 void NntpConnection::OnTextEnd() {
     switch (state_) {
         case kList:
+            listLines_ = linesHanded_;
+            Go(kListNewsgroups);
+            break;
         case kNewGroupsState:
-            Done(kind_ == kGroupList ? linesHanded_ : 0);
+            Done(0);
+            break;
+        case kListNewsgroups:
+            Done(listLines_);
             break;
         case kXover:
             ++range_;

@@ -46,6 +46,9 @@ public:
     virtual ~NntpReceiver() = default;
     // A line of LIST or NEWGROUPS.
     virtual void OnGroupListLine(const std::string& line) {}
+    // A line of LIST NEWSGROUPS, which follows LIST: a group's name and
+    // its description.
+    virtual void OnGroupDescriptionLine(const std::string& line) {}
     // A GROUP reply: the article count and the first and last numbers.
     virtual void OnGroupCounts(uint32_t count, uint32_t first, uint32_t last) {}
     // The article numbers whose headers an overview request wants.
@@ -122,6 +125,7 @@ private:
         kGroupOnly = 13,
         kAuthUser = 14,
         kAuthPass = 15,
+        kListNewsgroups = 16,
     };
 
     std::string Command() const;
@@ -149,6 +153,7 @@ private:
     bool lacksXover_ = false;
     bool lacksXhdr_ = false;
     uint32_t linesHanded_ = 0;
+    uint32_t listLines_ = 0;  // the lines of LIST alone
     std::string user_, password_;
     bool hasCredentials_ = false;
     State afterAuth_ = kIdle;

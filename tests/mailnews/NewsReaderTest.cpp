@@ -217,6 +217,9 @@ TEST_F(NewsReader, GroupsListTheirArticlesAndReadMarksStayInTheNewsFiles) {
     const std::string groups = RecordBytes(CurrentDocument(view)->GetUrl());
     for (const char* group : {"zintu.test", "zintu.misc", "zintu.reader"})
         EXPECT_NE(groups.find("<A HREF=\"" + server + group + "\">" + group + "</A>"), std::string::npos) << groups;
+    // With the descriptions the server gives.
+    EXPECT_NE(groups.find(">zintu.reader</A> Articles to read.\n"), std::string::npos) << groups;
+    EXPECT_NE(groups.find(">zintu.threads</A> Threads to follow.\n"), std::string::npos) << groups;
     EXPECT_NE(ShownText(CurrentDocument(view)).find("zintu.reader"), std::string::npos);
     ASSERT_TRUE(PumpUntil([&] { return LinkPixels(view) > 100; }, std::chrono::seconds(15)))
         << "the groups are drawn as links";
@@ -246,8 +249,9 @@ TEST_F(NewsReader, GroupsListTheirArticlesAndReadMarksStayInTheNewsFiles) {
     const std::string user = UserFolder() + "\\";
     EXPECT_EQ(ReadWholeFile(user + "news.rc"),
               U16(1003) + U16(1) + U8(1) + U8(1) + Str(Inn()) + Str("news0001.rc") + U8(0));
-    const std::string reader = Str("reader") + Str("") + U8(0) + std::string("\0\0\0\0", 4) + U16(1) +
-                               std::string("\0\0\0\2", 4);
+    // The group with the description the server gave, and its read range.
+    const std::string reader = Str("reader") + Str("Articles to read.") + U8(0) + std::string("\0\0\0\0", 4) +
+                               U16(1) + std::string("\0\0\0\2", 4);
     EXPECT_NE(ReadWholeFile(user + "news0001.rc").find(reader), std::string::npos);
 
     // Read again from the files: the article lists as read (not bold).

@@ -22,6 +22,7 @@ namespace {
 // Keeps whatever a request hands on.
 struct Recorder : NntpReceiver {
     void OnGroupListLine(const std::string& line) override { groups.push_back(line); }
+    void OnGroupDescriptionLine(const std::string& line) override { descriptions.push_back(line); }
     void OnGroupCounts(uint32_t c, uint32_t f, uint32_t l) override {
         count = c;
         first = f;
@@ -32,7 +33,7 @@ struct Recorder : NntpReceiver {
         headers.push_back(std::to_string(article) + ":" + std::to_string(bit) + ":" + value);
     }
     void OnArticleLine(const std::string& line) override { article.push_back(line); }
-    std::vector<std::string> groups, headers, article;
+    std::vector<std::string> groups, descriptions, headers, article;
     std::vector<uint32_t> wanted;
     uint32_t count = 0, first = 0, last = 0;
 };
@@ -75,6 +76,9 @@ TEST_F(NntpConnectionTest, GroupsArticlesAndAPostOnOneConnection) {
     bool listed = false;
     for (const std::string& g : list.groups) listed = listed || g.rfind("zintu.test ", 0) == 0;
     EXPECT_TRUE(listed);
+    // The groups' descriptions follow the list.
+    EXPECT_NE(std::find(list.descriptions.begin(), list.descriptions.end(), "zintu.misc\tOther things."),
+              list.descriptions.end());
 
     // The server's first article is posted as it starts: wait for it.
     Recorder counts;
