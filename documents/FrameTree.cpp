@@ -30,16 +30,16 @@ int32_t ZoomedCorner(int32_t units, int scale) {
     return static_cast<int32_t>((static_cast<int64_t>(units) * scale + 99) / 100);
 }
 
-// The update rectangle (pixels) is painted in layout units, the units that
-// cover its pixels; zoomed in, one unit more on each side, clipped to the
-// pixels those units cover, so that no unit is painted half. A frame
-// without a document shows the preferences' background.
-void PaintFramePane(HWND window, HDC dc, const RECT& pixels, Document* document) {
+// The update is painted in layout units, the units that cover its pixels;
+// zoomed in, clipped to the pixels those units cover. A frame without a
+// document shows the preferences' background.
+void PaintFramePane(HWND window, HDC dc, Document* document) {
     int scale = WindowServices().GetScale(GetParent(window));
     if (scale <= 0) scale = 100;
-    RECT units = {static_cast<LONG>(pixels.left * 100 / scale), static_cast<LONG>(pixels.top * 100 / scale),
-                  static_cast<LONG>((pixels.right * 100 + scale - 1) / scale),
-                  static_cast<LONG>((pixels.bottom * 100 + scale - 1) / scale)};
+    // The window's zoom may have changed since the pane's DC took it.
+    SetViewportExtEx(dc, scale, scale, nullptr);
+    RECT units = PaintUnits(dc, scale);
+    if (IsRectEmpty(&units)) return;
     if (!document) {
         const COLORREF background =
             g_preferences ? g_preferences->GetBackgroundColor() : GetSysColor(COLOR_WINDOW);
@@ -53,10 +53,6 @@ void PaintFramePane(HWND window, HDC dc, const RECT& pixels, Document* document)
     }
     HRGN clip = nullptr;
     if (scale > 100) {
-        if (units.left > 0) --units.left;
-        if (units.top > 0) --units.top;
-        ++units.right;
-        ++units.bottom;
         clip = CreateRectRgn(ZoomedCorner(units.left, scale), ZoomedCorner(units.top, scale),
                              ZoomedCorner(units.right, scale), ZoomedCorner(units.bottom, scale));
         if (clip) SelectClipRgn(dc, clip);
@@ -66,6 +62,16 @@ void PaintFramePane(HWND window, HDC dc, const RECT& pixels, Document* document)
         SelectClipRgn(dc, nullptr);
         DeleteObject(clip);
     }
+}
+
+// Frame positions and sizes are layout units; the frame's window covers the
+// pixels they come to at the window's zoom.
+void PlaceFrameWindow(HWND window, const FrameNode& node) {
+    int scale = WindowServices().GetScale(GetParent(window));
+    if (scale <= 0) scale = 100;
+    const int32_t left = ZoomedCorner(node.AbsoluteX(), scale), top = ZoomedCorner(node.AbsoluteY(), scale);
+    SetWindowPos(window, nullptr, left, top, ZoomedCorner(node.AbsoluteX() + node.width, scale) - left,
+                 ZoomedCorner(node.AbsoluteY() + node.height, scale) - top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK FramesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,7 +88,7 @@ LRESULT CALLBACK FramesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (!GetUpdateRect(window, &update, FALSE)) return DefWindowProcA(window, message, wParam, lParam);
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        PaintFramePane(window, dc, ps.rcPaint, node ? node->CurrentDocument() : nullptr);
+        PaintFramePane(window, dc, node ? node->CurrentDocument() : nullptr);
         EndPaint(window, &ps);
         return 0;
     }
@@ -117,13 +123,22 @@ HWND CreateFramesWindow(HWND parent, int32_t x, int32_t y, int32_t width, int32_
     if (!window) return nullptr;
     HDC dc = GetDC(window);
     SetBkMode(dc, TRANSPARENT);
-    int scale = WindowServices().GetScale(parent);
     SetMapMode(dc, MM_ANISOTROPIC);
+    ReleaseDC(window, dc);
+    ZoomFramesWindow(window);
+    if (show) ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+void ZoomFramesWindow(HWND window) {
+    if (!window) return;
+    int scale = WindowServices().GetScale(GetParent(window));
+    if (scale <= 0) scale = 100;
+    HDC dc = GetDC(window);
+    if (!dc) return;
     SetWindowExtEx(dc, 100, 100, nullptr);
     SetViewportExtEx(dc, scale, scale, nullptr);
     ReleaseDC(window, dc);
-    if (show) ShowWindow(window, SW_SHOW);
-    return window;
 }
 
 // --- nodes ----------------------------------------------------------------
@@ -180,7 +195,7 @@ void FrameNode::EnsureWindow(bool show) {
             device_ = std::make_unique<ScreenDevice>(window_, false);
     }
     if (show) {
-        SetWindowPos(window_, nullptr, AbsoluteX(), AbsoluteY(), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceFrameWindow(window_, *this);
         ShowWindow(window_, SW_SHOW);
     }
 }
@@ -344,9 +359,7 @@ void SetFrameRect(FrameNode& node, int32_t x, int32_t y, int32_t width, int32_t 
     node.y = y;
     node.width = width;
     node.height = height;
-    if (HWND window = node.FrameWindow())
-        SetWindowPos(window, nullptr, node.AbsoluteX(), node.AbsoluteY(), width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (HWND window = node.FrameWindow()) PlaceFrameWindow(window, node);
     Document* document = node.CurrentDocument();
     if (document) document->SetSize(width, height, false, true);
     for (FrameNode* c = node.FirstChild(); c; c = c->NextSibling())
@@ -475,8 +488,7 @@ void CreateFrameDocument(FrameNode& node, MessageHandler* handler, int32_t histo
 
 void ShowFrameWindows(FrameNode& node) {
     if (HWND window = node.FrameWindow()) {
-        SetWindowPos(window, nullptr, node.AbsoluteX(), node.AbsoluteY(), node.width, node.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceFrameWindow(window, node);
         ShowWindow(window, SW_SHOW);
     }
     for (FrameNode* c = node.FirstChild(); c; c = c->NextSibling()) ShowFrameWindows(*c);
@@ -616,19 +628,7 @@ void PaintBordersOf(FrameNode& node, PaintDevice& device) {
 }  // namespace
 
 void PaintFrameBorders(FrameNode& node, PaintDevice& device) {
-    UnzoomedDrawing pixels(device);
     PaintBordersOf(node, device);
-}
-
-UnzoomedDrawing::UnzoomedDrawing(PaintDevice& device) {
-    auto* screen = dynamic_cast<ScreenDevice*>(&device);
-    dc_ = screen ? screen->Dc() : nullptr;
-    if (dc_ && !GetViewportExtEx(dc_, &extent_)) dc_ = nullptr;
-    if (dc_) SetViewportExtEx(dc_, 100, 100, nullptr);
-}
-
-UnzoomedDrawing::~UnzoomedDrawing() {
-    if (dc_) SetViewportExtEx(dc_, extent_.cx, extent_.cy, nullptr);
 }
 
 // --- look-ups -------------------------------------------------------------------

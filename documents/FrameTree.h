@@ -76,6 +76,8 @@ public:
 // Registers "FRAMES" (once per process).
 bool RegisterFramesWindowClass(HINSTANCE instance);
 HWND CreateFramesWindow(HWND parent, int32_t x, int32_t y, int32_t width, int32_t height, bool show);
+// Gives the window's own DC the zoom of the document window it lies in.
+void ZoomFramesWindow(HWND window);
 
 // Builds the tree under node from its element; answers 11 when nothing had
 // to be loaded, 10 when a frame waits for its document.
@@ -95,19 +97,6 @@ int GoToHistoryIndex(FrameNode& node, int32_t index, int imageFlag, HtmlDocument
 // sets their documents hold), on the device of the window that holds them.
 void PaintFrameBorders(FrameNode& node, PaintDevice& device);
 
-// Frame rectangles are window pixels: while one lives, what the device draws
-// is not zoomed by its window's scale.
-class UnzoomedDrawing {
-public:
-    explicit UnzoomedDrawing(PaintDevice& device);
-    ~UnzoomedDrawing();
-    UnzoomedDrawing(const UnzoomedDrawing&) = delete;
-    UnzoomedDrawing& operator=(const UnzoomedDrawing&) = delete;
-
-private:
-    HDC dc_ = nullptr;
-    SIZE extent_ = {};
-};
 // The highest history index of any frame of the subtree.
 int32_t HighestHistoryIndex(const FrameNode& node);
 // Cuts every frame's history after index.

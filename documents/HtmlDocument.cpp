@@ -357,11 +357,13 @@ int HtmlDocument::Build(int32_t reload, int32_t startArg) {
     int32_t y = containerFrame_ ? containerFrame_->AbsoluteY() : 0;
     int32_t width = width_, height = height_;
     // A window's own frame set fills the window as it is now: the scroll bars
-    // of the page before may just have gone.
+    // of the page before may just have gone. Its pixels are units at the
+    // window's zoom.
     RECT client = {};
     if (!containerFrame_ && DeviceWindow() && GetClientRect(DeviceWindow(), &client)) {
-        width = client.right;
-        height = client.bottom;
+        const int scale = WindowServices().GetScale(DeviceWindow());
+        width = PaintDevice::ToUnits(client.right, scale);
+        height = PaintDevice::ToUnits(client.bottom, scale);
     }
     SetFrameRect(*frameRoot_, x, y, width, height, false);
     // The root's own position is that of the enclosing frame: its children
@@ -766,7 +768,9 @@ void HtmlDocument::MarkForNewFormat() {
 void HtmlDocument::RepaintAll() {
     if (frameRoot_) {
         ForEachFrameDocument([](FrameNode& n, Document&) {
-            if (n.FrameWindow()) InvalidateRect(n.FrameWindow(), nullptr, TRUE);
+            if (!n.FrameWindow()) return;
+            ZoomFramesWindow(n.FrameWindow());
+            InvalidateRect(n.FrameWindow(), nullptr, TRUE);
         });
     }
     if (device_) device_->InvalidateArea(0, 0, width_, height_, false);
@@ -1016,16 +1020,12 @@ FrameNode* BorderAt(FrameNode& node, int32_t x, int32_t y, int32_t border) {
     return nullptr;
 }
 
-int32_t Zoomed(int32_t v, int scale) {
-    return scale == 100 ? v : (v * scale + 99) / 100;
-}
-
 }  // namespace
 
+// The point is in layout units, as the frames' rectangles are.
 FrameNode* HtmlDocument::FindBorder(int32_t x, int32_t y) {
     if (!frameRoot_) return nullptr;
-    const int scale = WindowServices().GetScale(DeviceWindow());
-    return BorderAt(*frameRoot_, Zoomed(x, scale), Zoomed(y, scale), frameRoot_->border);
+    return BorderAt(*frameRoot_, x, y, frameRoot_->border);
 }
 
 int32_t HtmlDocument::HitFrameBorder(int32_t x, int32_t y) {
@@ -1038,7 +1038,6 @@ void HtmlDocument::DrawDragBar() {
     if (!dragNode_ || !device_) return;
     FrameNode* set = dragNode_->Parent();
     const int32_t thickness = 2 * set->border;
-    UnzoomedDrawing pixels(*device_);
     // Centred on the drag position; drawn inverted, so that drawing it again
     // takes it away.
     if (set->rows)
@@ -1063,8 +1062,7 @@ void HtmlDocument::MoveBorderDrag(int32_t x, int32_t y) {
     if (!dragNode_) return;
     FrameNode* set = dragNode_->Parent();
     auto* before = static_cast<FrameNode*>(dragNode_->PrevSibling());
-    const int scale = WindowServices().GetScale(DeviceWindow());
-    int32_t v = set->rows ? Zoomed(y, scale) : Zoomed(x, scale);
+    int32_t v = set->rows ? y : x;
     // The gap stays between the outer edges of the two frames beside it.
     const int32_t low = (set->rows ? before->AbsoluteY() : before->AbsoluteX()) + set->border;
     const int32_t high = (set->rows ? dragNode_->AbsoluteY() + dragNode_->height

@@ -437,6 +437,49 @@ void DocumentContent::LinkContent(DocumentContent* other) {
     other->AddRef();
 }
 
+DocumentContentHandle DocumentContent::Reopen(const UrlHandle& url) {
+    DocumentContentHandle result(false);
+    DocumentContent* fresh = result.Get();
+    fresh->contentKind_ = contentKind_;
+    LinkContent(fresh);
+    if (root_) {
+        fresh->FeedData(url, "\n", 1, true, 0);
+        for (const HtmlElement* child = root_->FirstChild(); child; child = child->NextSibling())
+            child->Copy()->AppendToParent(*fresh->root_);
+    }
+    PageProperties& to = fresh->page_;
+    to.controlCounter = page_.controlCounter;
+    to.secondCounter = page_.secondCounter;
+    to.formCounter = page_.formCounter;
+    to.formValue = page_.formValue;
+    to.evalContext = page_.evalContext;
+    if (const UrlHandle* refresh = page_.GetRefreshUrl()) to.SetRefresh(*refresh, page_.GetRefreshDelay());
+    for (int id = 140; id <= 144; ++id) {
+        if (const char* text = page_.GetEventHandlerText(id))
+            to.SetEventHandlerText(id, text, static_cast<int>(std::strlen(text)));
+    }
+    if (!fresh->root_) return result;
+    // Parsing goes on at the same depth, in the copy's last open element.
+    if (const HtmlElement* insertion = page_.GetInsertionElement()) {
+        int depth = 0;
+        for (const HtmlElement* e = insertion; e && e != root_.get(); e = e->Parent()) ++depth;
+        HtmlElement* into = fresh->root_.get();
+        while (depth-- > 0 && into->LastChild()) into = into->LastChild();
+        to.SetInsertionElement(into);
+    }
+    if (page_.pendingScript) {
+        HtmlElement* last = fresh->root_.get();
+        while (last->LastChild()) last = last->LastChild();
+        to.lastParsed = last;
+    }
+    if (!page_.GetInsertionElement()) {
+        to.SetInsertionElement(fresh->root_.get());
+        fresh->FeedData(url, "\n", 1, false, 0);
+        fresh->CloseTree();
+    }
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 
 DocumentContent* DocumentContentHandle::SharedEmpty() {

@@ -23,6 +23,8 @@ constexpr int kMaxBuilderPasses = 10;
 constexpr int kContentHtml = 0;
 constexpr int kContentPlainText = 1;
 
+class DocumentContentHandle;
+
 class DocumentContent {
 public:
     DocumentContent();
@@ -78,6 +80,11 @@ public:
     // A running script writes text into the page at the script's place.
     void WriteText(const UrlHandle& url, const char* text);
     void LinkContent(DocumentContent* other);
+    // A script opens the page anew for writing: a new content, linked at the
+    // end of this one's chain so that it gets the rest of the page's data,
+    // starts as a copy of the page so far (its elements, form counters,
+    // event handlers, refresh and the place where parsing goes on).
+    DocumentContentHandle Reopen(const UrlHandle& url);
     int GetStopReason() const { return stopReason_; }
     bool IsFeeding() const { return feeding_; }
     // The kind of data fed: HTML or plain text (tests and the loader set it

@@ -14,6 +14,18 @@ RECT ToRect(const DeviceRect& r) {
 }
 }  // namespace
 
+RECT PaintUnits(HDC dc, int scale) {
+    RECT units = {};
+    if (GetClipBox(dc, &units) == ERROR || IsRectEmpty(&units)) return RECT{};
+    if (scale != 100) {
+        if (units.left > 0) --units.left;
+        if (units.top > 0) --units.top;
+        ++units.right;
+        ++units.bottom;
+    }
+    return units;
+}
+
 ScreenDevice::ScreenDevice(HWND window, bool sizedThroughParent) : PaintDevice(window, sizedThroughParent) {
     Attach(window);
 }

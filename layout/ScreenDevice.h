@@ -11,6 +11,13 @@
 
 #include "layout/PaintDevice.h"
 
+// The part of a window drawn in layout units that a WM_PAINT asks for, in
+// whole units: the paint DC's clip box, which is in the DC's logical units
+// (the paint rectangle of an own DC with a zoom may come in either), and,
+// zoomed, a unit more on each side, so that no unit the update touches is
+// left half painted (left and top not below 0).
+RECT PaintUnits(HDC dc, int scale);
+
 class ScreenDevice : public PaintDevice {
 public:
     // window may be null: a device that measures on the screen and draws

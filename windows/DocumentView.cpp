@@ -206,17 +206,12 @@ void OnPaint(HWND view) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(view, &ps);
     const int scale = g_windowList ? g_windowList->GetScale(view) : 100;
-    // The paint rectangle in layout units, whole units covering its pixels.
-    RECT units = {static_cast<LONG>(ps.rcPaint.left * 100 / scale), static_cast<LONG>(ps.rcPaint.top * 100 / scale),
-                  static_cast<LONG>((ps.rcPaint.right * 100 + scale - 1) / scale),
-                  static_cast<LONG>((ps.rcPaint.bottom * 100 + scale - 1) / scale)};
+    const RECT units = PaintUnits(dc, scale);
+    if (IsRectEmpty(&units)) {
+        EndPaint(view, &ps);
+        return;
+    }
     if (Document* document = CurrentDocumentOf(view)) {
-        if (scale > 100) {
-            if (units.left > 0) --units.left;
-            if (units.top > 0) --units.top;
-            ++units.right;
-            ++units.bottom;
-        }
         HRGN clip = CreateRectRgn(view_math::DeviceCorner(units.left, scale), view_math::DeviceCorner(units.top, scale),
                                   view_math::DeviceCorner(units.right, scale),
                                   view_math::DeviceCorner(units.bottom, scale));

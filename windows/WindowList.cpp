@@ -1164,6 +1164,17 @@ bool WindowList::GetSizePending(HWND id) const {
 
 namespace {
 
+// The scale of the document window a pane belongs to: a frame's pane (and
+// a pane of a frame set inside a frame) lies below the view, which alone
+// keeps the window's zoom.
+int ScaleOfPane(HWND window) {
+    if (!g_windowList) return 100;
+    for (HWND w = window; w; w = GetParent(w)) {
+        if (g_windowList->IsDocumentWindow(w)) return g_windowList->GetScale(w);
+    }
+    return 100;
+}
+
 class ListServices : public DocumentWindowServices {
 public:
     DocumentList* GetDocumentList(HWND window) override {
@@ -1172,7 +1183,7 @@ public:
     void LowerSecurityLevel(HWND window, uint8_t level) override {
         if (g_windowList) g_windowList->LowerSecurityLevel(window, level);
     }
-    int GetScale(HWND window) override { return g_windowList ? g_windowList->GetScale(window) : 100; }
+    int GetScale(HWND window) override { return ScaleOfPane(window); }
     int GetImageMode(HWND window) override { return g_windowList ? g_windowList->GetImageSetting(window) : 3; }
     int GetDocumentMode(HWND window) override { return g_windowList ? g_windowList->GetDocumentMode(window) : 0; }
     bool GetLoadFlagA(HWND window) override { return g_windowList && g_windowList->GetLoadFlagA(window); }
@@ -1241,7 +1252,7 @@ void MediaEnded(HWND view) {
 }
 
 int ScaleOfWindow(void* window) {
-    return g_windowList ? g_windowList->GetScale(static_cast<HWND>(window)) : 100;
+    return ScaleOfPane(static_cast<HWND>(window));
 }
 
 }  // namespace

@@ -440,6 +440,49 @@ TEST(PageContent, HandlesShareOneContent) {
     EXPECT_TRUE(other.IsEmpty());
 }
 
+// A script opens the page anew: the new content starts as a copy of the
+// page so far, not sharing its elements, and gets the page's further data.
+TEST(PageContent, AReopenedPageStartsAsACopyOfThePageAndGetsItsFurtherData) {
+    UrlHandle url = html_test::PageUrl();
+    DocumentContent open;
+    const std::string first =
+        "<html><head><meta http-equiv=refresh content=\"5; url=next.html\"></head>"
+        "<body onload=\"done()\"><form><input name=a><input name=b></form><form></form><p>old <b>bold</b></p>";
+    long left = open.FeedData(url, first.data(), static_cast<long>(first.size()), true, 0);
+    std::string rest = first.substr(first.size() - static_cast<size_t>(left)) + "<p>more</p>";
+    DocumentContentHandle copy = open.Reopen(url);
+    ASSERT_FALSE(copy.IsEmpty());
+    ASSERT_NE(copy->Root(), nullptr);
+    EXPECT_EQ(Shape(copy->Root()), Shape(open.Root()));
+    EXPECT_NE(copy->Root()->FirstChild(), open.Root()->FirstChild()) << "elements of its own";
+    const PageProperties& from = *open.GetPage();
+    const PageProperties& to = *copy.GetPage();
+    EXPECT_EQ(from.formCounter, 2);
+    EXPECT_EQ(to.formCounter, from.formCounter);
+    EXPECT_EQ(to.controlCounter, from.controlCounter);
+    EXPECT_EQ(to.formValue, from.formValue);
+    EXPECT_EQ(to.GetRefreshDelay(), 5);
+    ASSERT_NE(to.GetRefreshUrl(), nullptr);
+    EXPECT_STREQ(to.GetRefreshUrl()->GetName(), "http://test.example/dir/next.html");
+    EXPECT_STREQ(to.GetEventHandlerText(143), "done()");
+    EXPECT_FALSE(copy->IsComplete()) << "the page is still arriving";
+
+    open.FeedData(url, rest.data(), static_cast<long>(rest.size()), false, 0);
+    EXPECT_TRUE(copy->IsComplete());
+    EXPECT_NE(Shape(copy->Root()).find("\"more \""), std::string::npos) << Shape(copy->Root());
+
+    // A page that is complete gives a complete copy.
+    DocumentContent whole;
+    html_test::FeedWhole(whole, "<p>done</p>");
+    DocumentContentHandle closed = whole.Reopen(url);
+    EXPECT_TRUE(closed->IsComplete());
+    EXPECT_EQ(Shape(closed->Root()), "P[\"done \"]");
+    // An empty page gives an empty copy.
+    DocumentContent nothing;
+    DocumentContentHandle none = nothing.Reopen(url);
+    EXPECT_EQ(none->Root(), nullptr);
+}
+
 TEST(PageContent, PlainTextAndReferencedUrls) {
     DocumentContent text;
     text.SetContentKind(kContentPlainText);

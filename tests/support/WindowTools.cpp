@@ -368,7 +368,8 @@ std::vector<uint32_t> CaptureClientArea(HWND window, int& width, int& height) {
     height = client.bottom;
     std::vector<uint32_t> pixels;
     if (width <= 0 || height <= 0) return pixels;
-    HDC dc = GetDC(window);
+    // A DC of the cache, in pixels: a view's own DC carries its zoom.
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
     HDC memory = CreateCompatibleDC(dc);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;

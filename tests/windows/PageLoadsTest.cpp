@@ -22,11 +22,13 @@
 #include "html/HtmlElement.h"
 #include "html/HtmlTables.h"
 #include "layout/ReplacedElements.h"
+#include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "tests/app/TestFrame.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/WindowTools.h"
 #include "windows/BrowsingCommands.h"
+#include "windows/DocumentView.h"
 #include "windows/OpenUrl.h"
 #include "windows/WindowList.h"
 
@@ -177,6 +179,101 @@ TEST_F(PicturesOff, ClickingAPlaceholderLoadsAndShowsThatOnePicture) {
     }
     EXPECT_EQ(KindPoint(view, 7).x, -1) << "every picture is loaded now";
     CheckWindowScreenshot(frame_, "pictures_one_by_one");
+}
+
+// --- a picture pushed part by part -------------------------------------------------------
+
+// A server that pushes a picture, then another in its place, and holds the
+// connection open a while before it ends the reply: the page shows each
+// part as it comes, without asking again.
+TEST_F(PageLoads, APushedPictureIsReplacedByEachLaterPartWhileTheReplyGoesOn) {
+    const std::string red = ReadWholeFile(SourcePath("tests/documents/www/img/a.gif"));
+    const std::string green = ReadWholeFile(SourcePath("tests/documents/www/img/b.gif"));
+    ASSERT_FALSE(red.empty() || green.empty());
+    ScriptedServer server({{ScriptStep::Expect, "\r\n\r\n"},
+                           {ScriptStep::Send,
+                            "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=\"part\"\r\n\r\n"
+                            "--part\r\nContent-Type: image/gif\r\n\r\n" +
+                                red + "\r\n--part\r\n"},
+                           {ScriptStep::Pause, "", 2500},
+                           {ScriptStep::Send, "Content-Type: image/gif\r\n\r\n" + green + "\r\n--part\r\n"},
+                           {ScriptStep::Pause, "", 4000},
+                           {ScriptStep::Send, "--part--\r\n"},
+                           {ScriptStep::Close, ""}});
+    const std::string picture = "http://127.0.0.1:" + std::to_string(server.Port()) + "/push";
+    const std::string page = dir_.File("push.html");
+    WriteWholeFile(page, "<html><head><title>Pushed</title></head><body><p>Pushed: <img src=\"" + picture +
+                             "\" width=\"40\" height=\"24\"></p></body></html>");
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+    const int whole = 40 * 24 * 9 / 10;
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOf(view, kRed) >= whole; }, std::chrono::seconds(15)))
+        << "the first part shows";
+    EXPECT_EQ(PixelsOf(view, kGreen), 0);
+    // The second part takes the first one's place while the server still
+    // holds the reply open.
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOf(view, kGreen) >= whole; }, std::chrono::seconds(15)))
+        << "the second part shows";
+    EXPECT_EQ(PixelsOf(view, kRed), 0) << "nothing of the first part is left";
+    UrlHandle url = UrlRegistry::Instance()->Find(nullptr, picture.c_str(), nullptr, false);
+    EXPECT_EQ(url->GetLoadStatus(true), kLoadLoading) << "the reply is not over yet";
+    CheckWindowScreenshot(frame_, "pushed_picture");
+    // The end of the reply leaves the last part shown.
+    EXPECT_TRUE(PumpUntil([&] { return url->GetLoadStatus(true) == kLoadLoaded && Idle(view); },
+                          std::chrono::seconds(15)));
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_GE(PixelsOf(view, kGreen), whole);
+    EXPECT_EQ(PixelsOf(view, kRed), 0);
+    EXPECT_EQ(server.Connections(), 1) << "one request for every part";
+}
+
+// --- one picture fetched again ------------------------------------------------------------
+
+// A server whose picture changes between two requests: the picture fetched
+// again shows the new one, the window ends its load, and only that address
+// is asked for again.
+TEST_F(PageLoads, APictureFetchedAgainShowsTheServersNewPicture) {
+    const std::string red = ReadWholeFile(SourcePath("tests/documents/www/img/a.gif"));
+    const std::string green = ReadWholeFile(SourcePath("tests/documents/www/img/b.gif"));
+    ASSERT_FALSE(red.empty() || green.empty());
+    auto serving = [](const std::string& gif) {
+        return std::vector<ScriptStep>{{ScriptStep::Expect, "\r\n\r\n"},
+                                       {ScriptStep::Send, "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n"
+                                                          "Content-Length: " +
+                                                              std::to_string(gif.size()) + "\r\n\r\n" + gif},
+                                       {ScriptStep::Close, ""}};
+    };
+    ScriptedServer pictures(serving(red));
+    ScriptedServer other(serving(green));
+    const std::string page = dir_.File("again.html");
+    WriteWholeFile(page, "<html><head><title>Again</title></head><body><p>Again: <img src=\"http://127.0.0.1:" +
+                             std::to_string(pictures.Port()) +
+                             "/pic.gif\" width=\"40\" height=\"24\"> Not: <img src=\"http://127.0.0.1:" +
+                             std::to_string(other.Port()) + "/other.gif\" width=\"40\" height=\"24\"></p></body></html>");
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    ASSERT_NE(OpenLocalFileAsUrl(view, page.c_str()), nullptr);
+    const int whole = 40 * 24 * 9 / 10;
+    ASSERT_TRUE(PumpUntil([&] { return Idle(view) && PixelsOf(view, kRed) >= whole && PixelsOf(view, kGreen) >= whole; }))
+        << "both pictures show";
+    ASSERT_EQ(pictures.Connections(), 1);
+    ASSERT_EQ(other.Connections(), 1);
+    pictures.SetScript(serving(green));
+    auto* html = static_cast<HtmlDocument*>(CurrentDocument(view));
+    HtmlElement* img = html->Page()->Content()->FindElementOfType(kTagImg);
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(html->Page()->ReloadElementImage(img));
+    // Nothing of the old picture is left.
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOf(view, kGreen) >= 2 * whole && PixelsOf(view, kRed) == 0; },
+                          std::chrono::seconds(15)))
+        << "red left: " << PixelsOf(view, kRed);
+    EXPECT_TRUE(PumpUntil([&] { return Idle(view); })) << "the window ends its load";
+    EXPECT_EQ(pictures.Connections(), 2) << "asked for once more";
+    EXPECT_EQ(other.Connections(), 1) << "the other picture is not asked for again";
+    EXPECT_EQ(Shown(view).rfind("file:", 0), 0u) << "the page stays";
 }
 
 // --- visited links -------------------------------------------------------------------------
@@ -344,6 +441,82 @@ TEST_F(FramesShown, TheActiveFrameIsMarkedTabGoesOnIntoTheNextFrameAndAnEmptyFra
     SendKeyPress(VK_TAB, {VK_SHIFT});
     RunLoopFor(300);
     EXPECT_EQ(FrameSet(view)->ActiveFrame(), left);
+}
+
+// A window zoomed to 200 percent: a page, and then a frame set whose frames
+// fill the view, show their pages twice as large; a picture arriving late
+// repaints whole, a part of a frame painted over is painted again, and a
+// zoom back to 100 percent reaches the frames too.
+TEST_F(FramesShown, AZoomedFrameSetShowsEachFrameZoomedAndRepaintsItWhole) {
+    const std::string red = ReadWholeFile(SourcePath("tests/documents/www/img/a.gif"));
+    ASSERT_FALSE(red.empty());
+    ScriptedServer late({{ScriptStep::Expect, "\r\n\r\n"},
+                         {ScriptStep::Pause, "", 1500},
+                         {ScriptStep::Send, "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+                                                std::to_string(red.size()) + "\r\n\r\n" + red},
+                         {ScriptStep::Close, ""}});
+    const std::string picture = "http://127.0.0.1:" + std::to_string(late.Port()) + "/late.gif";
+    for (const char* name : {"alone", "one", "two"}) {
+        WriteWholeFile(dir_.File(std::string(name) + ".html"),
+                       "<html><body><p><img src=\"" + picture + "?" + name +
+                           "\" width=\"40\" height=\"24\"></p></body></html>");
+    }
+    const std::string set = dir_.File("zoomed.html");
+    WriteWholeFile(set, "<html><head><title>Zoomed</title></head><frameset cols=\"50%,50%\">"
+                        "<frame src=\"one.html\" name=\"one\"><frame src=\"two.html\" name=\"two\"></frameset></html>");
+    HWND view = NewWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessageA(g_mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+    SetForegroundWindow(frame_);
+    g_windowList->SetScale(view, 200);
+    const int whole = 40 * 24 * 9 / 10;
+    // A page of its own first: the window's view does the same.
+    ASSERT_NE(OpenLocalFileAsUrl(view, dir_.File("alone.html").c_str()), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return late.Connections() == 1 && Idle(view); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOf(view, kRed) >= 4 * whole; })) << PixelsOf(view, kRed);
+    EXPECT_LE(PixelsOf(view, kRed), 4 * 40 * 24);
+
+    ASSERT_NE(OpenLocalFileAsUrl(view, set.c_str()), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Frame(view, "one") && Frame(view, "two"); }));
+    FrameNode* frames[] = {Frame(view, "one"), Frame(view, "two")};
+    ASSERT_TRUE(PumpUntil([&] { return late.Connections() == 3 && Idle(view); }, std::chrono::seconds(20)));
+    auto redIn = [](FrameNode* f) { return f->FrameWindow() ? PixelsOf(f->FrameWindow(), kRed) : 0; };
+    for (FrameNode* f : frames) {
+        EXPECT_TRUE(PumpUntil([&] { return redIn(f) >= 4 * whole; })) << f->name << ": " << redIn(f);
+        EXPECT_LE(redIn(f), 4 * 40 * 24) << f->name;
+    }
+    // Side by side, together as wide as the view.
+    RECT client, left, right;
+    GetClientRect(view, &client);
+    GetWindowRect(frames[0]->FrameWindow(), &left);
+    GetWindowRect(frames[1]->FrameWindow(), &right);
+    MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&left), 2);
+    MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&right), 2);
+    EXPECT_EQ(left.left, 0);
+    EXPECT_GT(right.left, left.right);
+    EXPECT_GE(right.right, client.right - 2);
+    EXPECT_LE(right.right, client.right);
+    CheckWindowScreenshot(frame_, "frames_zoomed");
+
+    // A part of the first frame's picture painted over, as by a window that
+    // stood there, is painted again when the system asks for it.
+    RECT part = {10, 40, 70, 80};  // inside the picture
+    {
+        HDC pixels = GetDCEx(frames[0]->FrameWindow(), nullptr, DCX_CACHE);
+        FillRect(pixels, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(frames[0]->FrameWindow(), pixels);
+    }
+    ASSERT_LT(redIn(frames[0]), 2 * whole) << "painted over";
+    InvalidateRect(frames[0]->FrameWindow(), &part, FALSE);
+    UpdateWindow(frames[0]->FrameWindow());
+    EXPECT_TRUE(PumpUntil([&] { return redIn(frames[0]) >= 4 * whole; })) << redIn(frames[0]);
+
+    // Back to 100 percent: the frames show their pictures at their size.
+    SendMessageA(view, kMsgZoom, 0, MAKELPARAM(100, 1));
+    for (FrameNode* f : frames) {
+        EXPECT_TRUE(PumpUntil([&] { return redIn(f) >= whole && redIn(f) <= 40 * 24; }))
+            << f->name << ": " << redIn(f);
+    }
 }
 
 // --- ISINDEX ---------------------------------------------------------------------------------
