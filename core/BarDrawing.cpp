@@ -143,6 +143,34 @@ void DrawTextPanel(const DRAWITEMSTRUCT* item, bool sunken, const char* text, in
     if (made) DeleteObject(made);
 }
 
+void DrawBackgroundPanel(const DRAWITEMSTRUCT* item, bool sunken) {
+    if (!Drawing(item)) return;
+    const COLORREF colour = g_preferences ? g_preferences->GetBackgroundInUse() : GetSysColor(COLOR_WINDOW);
+    HBRUSH fill = CreateSolidBrush(colour);
+    FillRect(item->hDC, &item->rcItem, fill ? fill : UiBackgroundBrush());
+    if (fill) DeleteObject(fill);
+    DrawBevel(item->hDC, item->rcItem, sunken);
+}
+
+void DrawColourButton(const DRAWITEMSTRUCT* item, const char* text, HFONT font, COLORREF colour,
+                      bool useColour, COLORREF textColour) {
+    if (!Drawing(item)) return;
+    HDC dc = item->hDC;
+    RECT r = item->rcItem;
+    HBRUSH fill = useColour ? CreateSolidBrush(colour) : nullptr;
+    FillRect(dc, &r, fill ? fill : UiBackgroundBrush());
+    if (fill) DeleteObject(fill);
+    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+    DrawBevel(dc, r, (item->itemState & ODS_SELECTED) != 0);
+    if (!text || !*text) return;
+    InflateRect(&r, -3, -3);
+    HGDIOBJ old = SelectObject(dc, font ? font : UiFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, textColour != CLR_INVALID && !disabled ? textColour : UiTextColour(disabled));
+    DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
 void DrawStatusIcon(const DRAWITEMSTRUCT* item, int iconId, bool small) {
     if (!Drawing(item)) return;
     const int type = ToolbarType();

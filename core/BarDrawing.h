@@ -29,6 +29,15 @@ constexpr int kPanelTallFont = 2;    // a font of the panel's height - 6
 constexpr int kPanelCentred = 4;     // centred horizontally
 // A bevelled panel (raised, or sunken) with its text inset by 3 pixels.
 void DrawTextPanel(const DRAWITEMSTRUCT* item, bool sunken, const char* text, int style);
+// The same bevel on a fill of the documents' background colour in use.
+void DrawBackgroundPanel(const DRAWITEMSTRUCT* item, bool sunken);
+// A bevelled button filled with the colour (with useColour; else the
+// user-interface background) and its text centred in the font (the
+// user-interface font when null) and text colour (CLR_INVALID: the
+// user-interface text colour): the colour choosers and text samples of the
+// preference dialogs.
+void DrawColourButton(const DRAWITEMSTRUCT* item, const char* text, HFONT font, COLORREF colour,
+                      bool useColour, COLORREF textColour = CLR_INVALID);
 // The picture of the id at the left of the item, centred vertically; with
 // TOOLBAR TYPE 3 or 4 and not small, the big picture (id + 1).
 void DrawStatusIcon(const DRAWITEMSTRUCT* item, int iconId, bool small);

@@ -1,6 +1,8 @@
 #include "core/MessageHandler.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/DelayedMessageQueue.h"
 #include "core/InternalMessages.h"
@@ -163,6 +165,37 @@ bool MessageHandler::RetryPosts() {
         delete q;
     }
     return true;
+}
+
+void MessageHandler::MoveWaiting(MessageHandler& to, const uint32_t* messages, size_t count, uint32_t id) {
+    if (&to == this || !window_) return;
+    auto moves = [&](uint32_t message, uint32_t p1) {
+        for (size_t i = 0; i < count; ++i) {
+            if (messages[i] == message) return p1 == id;
+        }
+        return false;
+    };
+    // Refused posts first: they were meant to reach the window before
+    // anything in its queue.
+    for (ListNode* n = QueueOwner().retryQueue_.First(); n; n = n->Next()) {
+        auto* q = static_cast<QueuedMessage*>(n);
+        if (q->window == window_ && moves(q->message, q->p1)) q->window = to.window_;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const UINT number = messages[i];
+        // All of them are taken out before any goes back, so that the
+        // loop ends.
+        std::vector<std::pair<uint32_t, uint32_t>> taken;
+        MSG m;
+        while (PeekMessageA(&m, window_, number, number, PM_REMOVE | PM_NOYIELD))
+            taken.emplace_back(static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam));
+        for (const auto& [p1, p2] : taken) {
+            if (p1 == id)
+                to.Post(number, p1, p2);
+            else
+                Post(number, p1, p2);
+        }
+    }
 }
 
 void MessageHandler::QueuePost(HWND window, uint32_t message, uint32_t p1, uint32_t p2) {

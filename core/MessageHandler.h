@@ -13,6 +13,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/ListNode.h"
@@ -98,6 +99,14 @@ public:
     bool RetryPosts();
     // Appends a post to the retry queue.
     void QueuePost(HWND window, uint32_t message, uint32_t p1, uint32_t p2);
+    // Hands the messages of these numbers whose first parameter is the id,
+    // still waiting for this handler's window (in the system's queue or
+    // the retry queue), over to another handler, in their order. An object
+    // that moves its registrations elsewhere takes what was already sent
+    // to it along: dropped here, a lost "data ready" would leave a socket
+    // unread and its load stalled for good. Other messages of those
+    // numbers stay, behind the ones of other numbers.
+    void MoveWaiting(MessageHandler& to, const uint32_t* messages, size_t count, uint32_t id);
 
     // Fault injection for tests: the function that posts (PostMessageA
     // unless replaced); null restores it.

@@ -498,7 +498,9 @@ private:
     void RegisterFor(MessageHandler* handler, uint32_t message, uint32_t id);
     // Status, 0x8181 and 0x8004 (unless quiet), targets cleared.
     void ReportStartFailure(int status, int32_t error, bool quiet);
-    void HandOverProducer();
+    // The producer reports to the new first target from now on; what it
+    // had sent to the previous one and was not yet delivered goes along.
+    void HandOverProducer(MessageHandler* previous);
     // Writes the block's bytes not yet in the file; false when the load failed.
     bool FlushNewBytes(bool ownFile);
     int StartHttp(MessageHandler* target, const UrlHandle& origin, bool quiet);

@@ -1,5 +1,6 @@
 // The windows waiting for a URL record, and load requests.
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/InternalMessages.h"
@@ -15,6 +16,11 @@
 #include "net/UrlSettings.h"
 
 namespace {
+
+// What a producer reports to the window that its record registered with.
+constexpr uint32_t kConnectionMessages[] = {kMsgDataReady,        kMsgConnectionEnded, kMsgHeadersParsed,
+                                            kMsgConnectionFailed, kMsgLookingUp,       kMsgConnecting,
+                                            kMsgRequestSent,      kMsgSecurityLevel,   kMsgFtpDataStarted};
 
 bool IsHttp(int scheme) {
     return scheme == kSchemeHttp || scheme == kSchemeHttps;
@@ -109,10 +115,7 @@ void UrlRecord::RegisterFor(MessageHandler* handler, uint32_t message, uint32_t 
 }
 
 void UrlRecord::RegisterForConnection(MessageHandler* handler, uint32_t id) {
-    for (uint32_t m : {kMsgDataReady, kMsgConnectionEnded, kMsgHeadersParsed, kMsgConnectionFailed,
-                       kMsgLookingUp, kMsgConnecting, kMsgRequestSent, kMsgSecurityLevel, kMsgFtpDataStarted}) {
-        RegisterFor(handler, m, id);
-    }
+    for (uint32_t m : kConnectionMessages) RegisterFor(handler, m, id);
 }
 
 void UrlRecord::FailLoad(int32_t error, uint32_t errorFilter) {
@@ -199,12 +202,14 @@ void UrlRegistry::ForgetWindow(MessageHandler* window) {
     }
 }
 
-void UrlRecord::HandOverProducer() {
+void UrlRecord::HandOverProducer(MessageHandler* previous) {
     // The producer now reports to the new first window.
     MessageSource* c = GetConnection();
     if (!c || !FirstTarget()) return;
     RegisterForConnection(FirstTarget(), c->Serial());
     c->SetTarget(FirstTarget());
+    if (previous)
+        previous->MoveWaiting(*FirstTarget(), kConnectionMessages, std::size(kConnectionMessages), c->Serial());
 }
 
 void UrlRecord::RemoveTarget(MessageHandler* handler) {
@@ -226,7 +231,7 @@ void UrlRecord::RemoveTarget(MessageHandler* handler) {
         SetLoadStatus(kLoadStopped);
         return;
     }
-    if (wasFirst) HandOverProducer();
+    if (wasFirst) HandOverProducer(handler);
 }
 
 void UrlRecord::ReplaceTarget(MessageHandler* oldHandler, MessageHandler* newHandler) {
@@ -262,7 +267,7 @@ void UrlRecord::ReplaceTarget(MessageHandler* oldHandler, MessageHandler* newHan
         SetLoadStatus(kLoadStopped);
         return;
     }
-    if (wasFirst) HandOverProducer();
+    if (wasFirst) HandOverProducer(oldHandler);
 }
 
 bool UrlRecord::FeedPlugins(int reason) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
+#include "core/BarDrawing.h"
 #include "core/CommandDispatcher.h"
 #include "core/CommandLine.h"
 #include "core/DialogRuntime.h"
@@ -208,19 +209,9 @@ bool ChooseFontFor(HWND owner, LOGFONTA* font, COLORREF* colour) {
 // Fills an owner-drawn sample button with a colour, and its text in a font
 // and colour when given.
 void DrawSample(const DRAWITEMSTRUCT* item, COLORREF background, HFONT font, COLORREF textColour) {
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(item->hDC, &item->rcItem, brush);
-    DeleteObject(brush);
-    DrawEdge(item->hDC, const_cast<RECT*>(&item->rcItem), EDGE_SUNKEN, BF_RECT);
     char text[80] = "";
-    GetWindowTextA(item->hwndItem, text, sizeof text);
-    if (!font || !*text) return;
-    HGDIOBJ old = SelectObject(item->hDC, font);
-    SetBkMode(item->hDC, TRANSPARENT);
-    SetTextColor(item->hDC, textColour);
-    RECT r = item->rcItem;
-    DrawTextA(item->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(item->hDC, old);
+    if (font) GetWindowTextA(item->hwndItem, text, sizeof text);
+    DrawColourButton(item, text, font, background, true, textColour);
 }
 
 // The font table's styles and the windows after a change of the text

@@ -51,9 +51,11 @@ std::string Label(int id) {
     return text;
 }
 
-void DrawStatistics(const DRAWITEMSTRUCT* item, const BarFigures& f) {
+}  // namespace
+
+StatisticsPanel StatisticsPanelFor(int controlId, const BarFigures& f) {
     StatisticsPanel panel;
-    switch (item->CtlID) {
+    switch (controlId) {
         case IDC_BAR_PERCENT:
             panel.text = ProgressPanelText(f.bytesLoaded, f.contentLength);
             panel.iconId = kProgressPicture;
@@ -82,10 +84,8 @@ void DrawStatistics(const DRAWITEMSTRUCT* item, const BarFigures& f) {
         default:
             break;
     }
-    DrawStatisticsPanel(item, panel);
+    return panel;
 }
-
-}  // namespace
 
 HFONT BarFont() {
     return UiFont();
@@ -138,7 +138,7 @@ bool DrawBarItem(const DRAWITEMSTRUCT* item, const BarItemContext& context) {
         case IDC_BAR_SPEED:
         case IDC_BAR_TIME:
         case IDC_BAR_BYTES:
-            DrawStatistics(item, figures);
+            DrawStatisticsPanel(item, StatisticsPanelFor(id, figures));
             return true;
         case IDC_BAR_DOCUMENT_MODE:
             if (figures.documentMode == 0)

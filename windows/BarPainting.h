@@ -7,7 +7,8 @@
 
 #include <string>
 
-class DocumentBarHost;
+#include "core/BarDrawing.h"
+#include "windows/DocumentBarHost.h"
 
 // The bars' font: the user-interface font of the preferences, or the
 // system's dialog font without them.
@@ -21,6 +22,11 @@ struct BarItemContext {
 };
 // Draws the item by its control id; false for an id no bar draws.
 bool DrawBarItem(const DRAWITEMSTRUCT* item, const BarItemContext& context);
+
+// What a transfer statistics panel of a window's bottom bar (progress,
+// images, speed, time, bytes, by control id) shows for the window's
+// figures: its text, icon, bar and activity block.
+StatisticsPanel StatisticsPanelFor(int controlId, const BarFigures& figures);
 
 // A button's label string and the first of its six picture cells; false
 // for ids that are no bar button.

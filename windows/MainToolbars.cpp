@@ -1,6 +1,7 @@
 #include "windows/MainToolbars.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Preferences.h"
 #include "core/StartupSettings.h"
+#include "core/TextRoutines.h"
 #include "core/WindowBase.h"
 #include "documents/Document.h"
 #include "documents/DocumentList.h"
@@ -155,7 +157,11 @@ void ShowHistoryMenu(HWND button, bool forward) {
         Document* d = static_cast<HistoryEntry*>(n)->document;
         const char* title = d ? d->GetTitle() : nullptr;
         const char* address = d ? d->GetUrl().GetName() : nullptr;
+        // A title keeps the blanks its text had around it.
         std::string label = title && *title ? title : address ? address : "";
+        TrimInPlace(label.data());
+        label.resize(std::strlen(label.c_str()));
+        if (label.empty() && address) label = address;
         if (label.empty()) continue;
         if (label.size() > kLongestMenuLabel) label = label.substr(0, kLongestMenuLabel) + "...";
         // '&' would mark a key in the menu.

@@ -185,6 +185,38 @@ TEST_F(MessageHandlerTest, PostToADestroyedWindowDoesNotHoldBackLaterPosts) {
     main.handler->UnregisterAll(&r);
 }
 
+// An object that moves its registrations to another window takes what was
+// already sent to it along, in order, refused posts included; messages of
+// other ids and other numbers stay where they were sent.
+TEST_F(MessageHandlerTest, MovingWaitingMessagesTakesOnlyThoseOfTheId) {
+    HandlerWindow from(log, "from"), to(log, "to");
+    Recorder stayed(log, "stayed"), moved(log, "moved");
+    from.handler->Register(&stayed, kMsgA, 0);
+    from.handler->Register(&stayed, kMsgB, 0);
+    to.handler->Register(&moved, kMsgA, 0);
+    to.handler->Register(&moved, kMsgB, 0);
+    MessageHandler::SetPostFunction(RefusingPost);
+    refusing = true;
+    from.handler->Post(kMsgA, 7, 1);  // refused: in the retry queue
+    refusing = false;
+    MessageHandler::SetPostFunction(nullptr);
+    PostMessageA(from.window, kMsgA, 7, 2);
+    PostMessageA(from.window, kMsgA, 8, 0);
+    PostMessageA(from.window, kMsgB, 7, 3);
+    PostMessageA(from.window, kMsgA, 7, 4);
+    const uint32_t numbers[] = {kMsgA, kMsgB};
+    from.handler->MoveWaiting(*to.handler, numbers, 2, 7);
+    ASSERT_TRUE(RunLoop([&] { return log.size() >= 5; }));
+    Drain();
+    Log movedSeen, stayedSeen;
+    for (const std::string& line : log)
+        (line.rfind("moved", 0) == 0 ? movedSeen : stayedSeen).push_back(line);
+    EXPECT_EQ(movedSeen, (Log{"moved:8400:7", "moved:8400:7", "moved:8400:7", "moved:8401:7"}));
+    EXPECT_EQ(stayedSeen, (Log{"stayed:8400:8"}));
+    from.handler->UnregisterAll(&stayed);
+    to.handler->UnregisterAll(&moved);
+}
+
 TEST_F(MessageHandlerTest, SendAnswersWithTheWindowsResult) {
     HWND w = testing_support::CreateTestWindow(
         [](HWND, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == kMsgA ? LRESULT(wp + lp) : 0; });

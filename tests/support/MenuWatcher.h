@@ -18,7 +18,9 @@ namespace testing_support {
 struct MenuSeen {
     UINT firstId = 0;
     int items = 0;
-    bool leftOpen = false;  // the keys did not close it
+    std::vector<std::string> labels;  // the items' texts, in order
+    std::vector<bool> greyed;         // and whether each is greyed
+    bool leftOpen = false;            // the keys did not close it
 };
 
 class MenuWatcher {
@@ -56,6 +58,13 @@ private:
                 auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
                 seen_.items = GetMenuItemCount(menu);
                 seen_.firstId = GetMenuItemID(menu, 0);
+                for (int i = 0; i < seen_.items; ++i) {
+                    char label[256] = "";
+                    GetMenuStringA(menu, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
+                    seen_.labels.push_back(label);
+                    seen_.greyed.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) &
+                                            (MF_GRAYED | MF_DISABLED)) != 0);
+                }
                 Sleep(300);
                 if (!shot.empty()) CheckWindowScreenshot(window, shot);
                 opened = true;

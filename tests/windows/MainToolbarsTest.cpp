@@ -15,6 +15,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/BarDrawing.h"
+#include "core/Preferences.h"
 #include "net/UrlRecord.h"
 #include "net/UrlRegistry.h"
 #include "resources/BrowsingIds.h"
@@ -23,8 +24,10 @@
 #include "resources/ViewerIds.h"
 #include "settings/ViewerDialogs.h"
 #include "tests/app/TestFrame.h"
+#include "tests/support/MenuWatcher.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowTools.h"
+#include "windows/BarPainting.h"
 #include "windows/BrowsingCommands.h"
 #include "windows/LinkHint.h"
 #include "windows/MainToolbars.h"
@@ -242,6 +245,100 @@ TEST_F(BarPictures, DisabledPicturesAreEmbossedInTheShadesOfTheSystem) {
     EXPECT_EQ(DrawButtonBitmap(plain.dc, 0, 0, 4000), 0);
 }
 
+// The colour choosers' buttons: a bevel (white above and left, black below
+// and right) on the chosen colour, or on the bars' background without one,
+// the text centred; the background panel takes the documents' colour.
+TEST_F(BarPictures, ColourButtonsAndBackgroundPanelsFillWithTheirColours) {
+    const COLORREF chosen = RGB(10, 120, 200), bars = g_preferences->GetUiBackgroundColor() & 0xFFFFFF;
+    auto draw = [](MemoryCanvas& canvas, auto paint) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hDC = canvas.dc;
+        item.rcItem = RECT{0, 0, 40, 24};
+        paint(&item);
+    };
+    MemoryCanvas coloured(48, RGB(1, 2, 3));
+    draw(coloured,
+         [&](const DRAWITEMSTRUCT* item) { DrawColourButton(item, nullptr, nullptr, chosen, true); });
+    EXPECT_EQ(coloured.At(20, 12), chosen);
+    EXPECT_EQ(coloured.At(0, 12), RGB(255, 255, 255));
+    EXPECT_EQ(coloured.At(20, 0), RGB(255, 255, 255));
+    EXPECT_EQ(coloured.At(39, 12), RGB(0, 0, 0));
+    EXPECT_EQ(coloured.At(20, 23), RGB(0, 0, 0));
+    EXPECT_EQ(coloured.At(44, 12), RGB(1, 2, 3)) << "nothing outside the item";
+    MemoryCanvas plain(48, RGB(1, 2, 3));
+    draw(plain, [&](const DRAWITEMSTRUCT* item) { DrawColourButton(item, "Ab", nullptr, chosen, false); });
+    EXPECT_EQ(plain.At(3, 3), bars);
+    int dark = 0;
+    for (int y = 2; y < 22; ++y)
+        for (int x = 2; x < 38; ++x) dark += plain.At(x, y) == (g_preferences->GetUiColor() & 0xFFFFFF);
+    EXPECT_GT(dark, 5) << "the text";
+    const COLORREF page = RGB(240, 230, 140);
+    const COLORREF before = g_preferences->GetBackgroundInUse();
+    g_preferences->SetBackgroundInUse(page);
+    MemoryCanvas panel(48, RGB(1, 2, 3));
+    draw(panel, [](const DRAWITEMSTRUCT* item) { DrawBackgroundPanel(item, true); });
+    g_preferences->SetBackgroundInUse(before);
+    EXPECT_EQ(panel.At(20, 12), page);
+    EXPECT_EQ(panel.At(0, 12), RGB(0, 0, 0)) << "sunken: dark above and left";
+    EXPECT_EQ(panel.At(39, 12), RGB(255, 255, 255));
+}
+
+// A window's load figures fill the statistics panels of its bar, each in
+// its own form, and the panels draw them.
+class BarPanels : public FrameTest {};
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TEST_F(BarPanels, TheLoadFiguresFillThePercentSpeedTimeAndBytesPanels) {
+    ServePage("plain.html", "<html><body>A page</body></html>");
+    HWND view = Showing("/plain.html");
+    ASSERT_NE(view, nullptr);
+    g_windowList->ShowBottomToolbar(view, true);
+    g_windowList->StartProgress(view, true);
+    const DocumentBarHost* host = g_windowList->FindWindowById(view);
+    ASSERT_NE(host, nullptr);
+    auto text = [&](int id) { return StatisticsPanelFor(id, host->Figures()).text; };
+    // Before the first byte: nothing but the time.
+    EXPECT_EQ(text(IDC_BAR_PERCENT), "");
+    EXPECT_EQ(text(IDC_BAR_SPEED), "");
+    g_windowList->SetBytesLoaded(view, 1023);
+    g_windowList->SetBytesTotal(view, 0);
+    EXPECT_EQ(text(IDC_BAR_PERCENT), "1023 B") << "no length: the bytes";
+    EXPECT_EQ(text(IDC_BAR_BYTES), "1023 B");
+    g_windowList->SetBytesLoaded(view, 1024);
+    EXPECT_EQ(text(IDC_BAR_BYTES), "1 kB");
+    g_windowList->SetBytesTotal(view, 2048);
+    EXPECT_EQ(text(IDC_BAR_PERCENT), "50%") << "bytes + 1 over the length";
+    g_windowList->SetBytesLoaded(view, 4096);
+    EXPECT_EQ(text(IDC_BAR_PERCENT), "100%") << "never past 100";
+    // Past the first second the speed and time tell.
+    ASSERT_TRUE(PumpUntil([&] { return host->Figures().millisecondsLoading >= 1100; }));
+    const std::string time = text(IDC_BAR_TIME);
+    ASSERT_EQ(time.size(), 5u) << time;
+    EXPECT_EQ(time.substr(0, 3), "00:") << time;
+    EXPECT_TRUE(AllDigits(time.substr(3))) << time;
+    const std::string speed = text(IDC_BAR_SPEED);
+    ASSERT_GT(speed.size(), 7u) << speed;
+    EXPECT_EQ(speed.substr(speed.size() - 5), " kB/s") << speed;
+    EXPECT_EQ(speed[speed.size() - 7], '.') << speed;
+    EXPECT_GT(std::atof(speed.c_str()), 0.5) << speed;
+    EXPECT_LE(std::atof(speed.c_str()), 4.0) << speed;
+    // The panels show it: text drawn in each.
+    HWND bar = g_windowList->GetBottomToolbar(view);
+    ASSERT_NE(bar, nullptr);
+    for (int id : {IDC_BAR_PERCENT, IDC_BAR_SPEED, IDC_BAR_TIME, IDC_BAR_BYTES}) {
+        HWND panel = GetDlgItem(bar, id);
+        ASSERT_TRUE(panel && IsWindowVisible(panel)) << id;
+        InvalidateRect(panel, nullptr, FALSE);
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixels(panel) > 15; })) << "panel " << id << " shows its text";
+    }
+    CheckWindowScreenshot(GetParent(view), "bar-panels");
+}
+
 class StatusLine : public FrameTest, public ::testing::WithParamInterface<int> {
 protected:
     std::string MoreIni() const override {
@@ -411,6 +508,40 @@ TEST_F(BarMenu, ButtonsAreGreyedWhileTheirCommandsAre) {
     ASSERT_TRUE(WaitFor(view, Url("/first.html")));
     EXPECT_FALSE(usable(IDC_TOP_PREVIOUS));
     EXPECT_TRUE(usable(IDC_TOP_NEXT));
+}
+
+// A double click on Prev or Next lists the pages behind or ahead by their
+// titles (white space around them dropped), the nearest first; the page
+// chosen is shown.
+TEST_F(BarMenu, DoubleClickingPrevOrNextListsThePagesToGoTo) {
+    ServePage("one.html", "<html><head><title>Page one</title></head><body>One</body></html>");
+    ServePage("two.html", "<html><head><title>\n  Page   two\n</title></head><body>Two</body></html>");
+    ServePage("three.html", "<html><head><title>Page three</title></head><body>Three</body></html>");
+    HWND view = Showing("/one.html");
+    ASSERT_NE(view, nullptr);
+    for (const char* page : {"/two.html", "/three.html"}) {
+        ASSERT_TRUE(OpenTypedUrl(view, Url(page).c_str(), nullptr, true, 0));
+        ASSERT_TRUE(WaitFor(view, Url(page)));
+    }
+    HWND top = MainTopToolbar();
+    ASSERT_NE(top, nullptr);
+    auto doubleClick = [&](int id, std::vector<WORD> keys) {
+        MenuWatcher watcher(frame_, "", std::move(keys));
+        SendMessageA(top, WM_COMMAND, MAKEWPARAM(id, BN_DOUBLECLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(top, id)));
+        return watcher.Finish();
+    };
+    MenuSeen back = doubleClick(IDC_TOP_PREVIOUS, {VK_DOWN, VK_DOWN, VK_RETURN});
+    EXPECT_EQ(back.labels, (std::vector<std::string>{"Page two", "Page one"}));
+    EXPECT_TRUE(WaitFor(view, Url("/one.html"))) << Shown(view);
+    MenuSeen ahead = doubleClick(IDC_TOP_NEXT, {VK_DOWN, VK_RETURN});
+    EXPECT_EQ(ahead.labels, (std::vector<std::string>{"Page two", "Page three"}));
+    EXPECT_TRUE(WaitFor(view, Url("/two.html"))) << Shown(view);
+    // The history is walked, not changed.
+    DocumentList* list = g_windowList->GetDocumentList(view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetCurrentIndex(), 2);
 }
 
 // The special button opens SPECIAL URL in a window that is free.
