@@ -417,6 +417,21 @@ protected:
         return rows;
     }
 
+    // A page shown in a restored window, then Ctrl+F2's hotlist window with
+    // the "Pages" folder chosen, its two entries listed.
+    void OpenPagesFolder(HWND& view, HWND& folders, HWND& entries) {
+        view = Showing("/two.html");
+        ASSERT_NE(view, nullptr);
+        SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
+        SendKeyPress(VK_F2, {VK_CONTROL});
+        RunLoopUntil([] { return HotlistEntryList() != nullptr; }, 20000);
+        folders = HotlistFolderTree();
+        entries = HotlistEntryList();
+        ASSERT_NE(entries, nullptr);
+        ClickRow(folders, 2);
+        ASSERT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+    }
+
     // Presses (twice for a double click) and releases on the row.
     static void ClickRow(HWND tree, int row, int times = 1) {
         RECT r = {};
@@ -586,15 +601,8 @@ TEST_F(HotlistWindowOfFile, ShowsListsOpensDeletesAndSorts) {
 // the title order shown becomes the user's own order once the user agrees;
 // dragged onto the page's window, it opens there.
 TEST_F(HotlistWindowOfFile, DragsReorderAndOpenInAWindow) {
-    HWND view = Showing("/two.html");
-    ASSERT_NE(view, nullptr);
-    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
-    SendKeyPress(VK_F2, {VK_CONTROL});
-    RunLoopUntil([] { return HotlistEntryList() != nullptr; }, 20000);
-    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
-    ASSERT_NE(entries, nullptr);
-    ClickRow(folders, 2);
-    ASSERT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+    HWND view = nullptr, folders = nullptr, entries = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPagesFolder(view, folders, entries));
 
     // (The press selects the entry; a click first would make it a double click.)
     Drag(entries, 1, entries, 0);
@@ -639,15 +647,8 @@ TEST_F(HotlistWindowOfFile, DragsReorderAndOpenInAWindow) {
 // file of their own; "Insert File" adds a bookmark page to the folder under
 // the caret with its nesting and descriptions, kept in the hotlist's file.
 TEST_F(HotlistWindowOfFile, SaveSelectedItemsAndInsertABookmarkPage) {
-    HWND view = Showing("/two.html");
-    ASSERT_NE(view, nullptr);
-    SendMessageA(g_mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(GetParent(view)), 0);
-    SendKeyPress(VK_F2, {VK_CONTROL});
-    RunLoopUntil([] { return HotlistEntryList() != nullptr; }, 20000);
-    HWND folders = HotlistFolderTree(), entries = HotlistEntryList();
-    ASSERT_NE(entries, nullptr);
-    ClickRow(folders, 2);
-    ASSERT_EQ(Rows(entries), (std::vector<std::string>{"One", "Two"}));
+    HWND view = nullptr, folders = nullptr, entries = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPagesFolder(view, folders, entries));
     RECT list;
     GetClientRect(entries, &list);
     const POINT empty = {list.right / 2, list.bottom - 10};
